@@ -1,0 +1,29 @@
+// Reads the screen back as text: which cells hold exactly one glyph of the font in one colour.
+// Used by the terminal platform to send text as text, and by tests to check pages by their words.
+#pragma once
+
+#include <string>
+
+#include "display/screen.hpp"
+
+namespace runes {
+
+enum class CellKind {
+    blank,    // every pixel at attribute 0
+    text,     // exactly one glyph of the font, in one colour, on attribute 0
+    graphics  // anything else: lines, fills, strokes, text with graphics over it
+};
+
+struct CellContent {
+    CellKind kind;
+    char character;  // the glyph's character for text, ' ' otherwise
+    int colour;      // the glyph's attribute for text; for graphics the most used non-zero one
+    friend bool operator==(CellContent, CellContent) = default;
+};
+
+CellContent read_cell(Screen const& screen, Cell cell);
+
+// The characters of `length` cells from `start` along the row; blanks read as ' ', graphics '#'.
+std::string read_text(Screen const& screen, Cell start, int length);
+
+}  // namespace runes

@@ -1,0 +1,19 @@
+// The key script of a headless run: printable characters are themselves, names in angle
+// brackets such as <Enter>, <F1> or <Ctrl-C> are one key press each. Used by shell/main.
+#pragma once
+
+#include <stdexcept>
+#include <string_view>
+#include <vector>
+
+namespace runes {
+
+class KeyScriptError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The key codes in order; throws KeyScriptError quoting the offending token.
+std::vector<unsigned char> parse_key_script(std::string_view script);
+
+}  // namespace runes

@@ -1,0 +1,68 @@
+// libpng writer. libpng reports errors by longjmp, so nothing with a destructor may live between
+// setjmp and the libpng calls; the file and row pointers are plain and cleaned up by hand.
+#include "platform/png.hpp"
+
+#include <png.h>
+
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "display/screen.hpp"
+
+namespace runes {
+namespace {
+
+// Returns false when libpng longjmp'd out; no C++ objects are created in here.
+bool encode(std::FILE* file, std::uint8_t const* rgb, png_bytep* rows, int width, int height) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (png == nullptr) return false;
+    png_infop info = png_create_info_struct(png);
+    if (info == nullptr || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, file);
+    // The pictures are large flat areas: fast compression is nearly as small as the best.
+    png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE,
+                 PNG_FILTER_TYPE_BASE);
+    for (int y = 0; y < height; ++y)
+        rows[y] = const_cast<png_bytep>(rgb + static_cast<std::size_t>(y) * width * 3);
+    png_write_info(png, info);
+    png_write_image(png, rows);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+}  // namespace
+
+std::string write_png(std::filesystem::path const& path, std::span<std::uint8_t const> rgb,
+                      int width, int height) {
+    if (rgb.size() < static_cast<std::size_t>(width) * height * 3) return "picture data too short";
+    std::vector<png_bytep> rows(static_cast<std::size_t>(height));
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return std::strerror(errno);
+    errno = 0;
+    bool const encoded = encode(file, rgb.data(), rows.data(), width, height);
+    bool const flushed = std::fflush(file) == 0;
+    int const saved_errno = errno;
+    bool const closed = std::fclose(file) == 0;
+    if (encoded && flushed && closed) return {};
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);  // never leave a truncated picture behind
+    return std::strerror(saved_errno != 0 ? saved_errno : (closed ? EIO : errno));
+}
+
+std::string write_screen_png(std::filesystem::path const& path, Screen const& screen) {
+    std::vector<std::uint8_t> rgb(k_rgb_frame_bytes);
+    render_rgb(screen, rgb);
+    return write_png(path, rgb, k_screen_width, k_screen_height);
+}
+
+}  // namespace runes

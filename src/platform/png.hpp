@@ -1,0 +1,21 @@
+// Writes the displayed picture as an 8-bit RGB PNG through libpng.
+// Used by the headless platform's snapshots and by the tools that make pictures for the docs.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+
+namespace runes {
+
+class Screen;
+
+// Writes width x height RGB triples; returns an empty string on success, else why it failed.
+std::string write_png(std::filesystem::path const& path, std::span<std::uint8_t const> rgb,
+                      int width, int height);
+
+// The screen as displayed, palette applied, 640 x 350.
+std::string write_screen_png(std::filesystem::path const& path, Screen const& screen);
+
+}  // namespace runes

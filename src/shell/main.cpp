@@ -1,0 +1,77 @@
+// The entry point: options, then the platform, then the game. The only file that picks a platform.
+#include <cstdio>
+#include <memory>
+#include <span>
+
+#include "display/console.hpp"
+#include "platform/headless.hpp"
+#include "platform/key_script.hpp"
+#include "shell/options.hpp"
+#include "shell/program.hpp"
+
+#ifndef RUNES_VERSION
+#define RUNES_VERSION "unknown"
+#endif
+
+namespace runes {
+namespace {
+
+std::unique_ptr<Platform> make_platform(Options const& options) {
+    Clock const clock(options.clock);
+    switch (options.platform) {
+        case PlatformChoice::headless:
+            return std::make_unique<HeadlessPlatform>(parse_key_script(*options.key_script), clock,
+                                                      options.snapshot_dir);
+        case PlatformChoice::window:
+            throw PlatformExit(k_exit_platform_failed, "this build has no window platform");
+        case PlatformChoice::terminal:
+            throw PlatformExit(k_exit_platform_failed, "this build has no terminal platform");
+        case PlatformChoice::automatic: break;
+    }
+    throw PlatformExit(k_exit_platform_failed,
+                       "no display or terminal to play on; try 'runes --headless --keys SCRIPT'");
+}
+
+int play(Options const& options) {
+    int status = 0;
+    std::string message;
+    try {
+        std::unique_ptr<Platform> platform = make_platform(options);
+        Console console(*platform);
+        Program program(console);
+        program.run();
+    } catch (PlatformExit const& exit) {
+        // The platform is gone by now, so the terminal is the user's again when we speak.
+        status = exit.exit_status();
+        message = exit.what();
+    }
+    if (!message.empty()) std::fprintf(stderr, "runes: %s\n", message.c_str());
+    return status;
+}
+
+int run(std::span<char const* const> arguments) {
+    Options options;
+    try {
+        options = parse_options(arguments);
+        if (options.key_script) parse_key_script(*options.key_script);
+    } catch (std::runtime_error const& error) {  // UsageError or KeyScriptError
+        std::fprintf(stderr, "runes: %s\n", error.what());
+        return k_exit_usage;
+    }
+    if (options.help) {
+        std::fputs(usage_text().c_str(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("runes %s\n", RUNES_VERSION);
+        return 0;
+    }
+    return play(options);
+}
+
+}  // namespace
+}  // namespace runes
+
+int main(int argc, char** argv) {
+    return runes::run(std::span<char const* const>(argv + 1, static_cast<std::size_t>(argc - 1)));
+}

@@ -1,0 +1,42 @@
+// The command line: which platform shows the game and how. The game itself reads no options.
+// Parsed by shell/main; every user mistake becomes one UsageError line and exit status 2.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+
+#include "platform/platform.hpp"
+
+namespace runes {
+
+inline constexpr int k_exit_usage = 2;
+inline constexpr int k_exit_platform_failed = 1;
+
+enum class PlatformChoice { automatic, headless, terminal, window };
+
+struct Options {
+    PlatformChoice platform = PlatformChoice::automatic;
+    std::optional<std::string> key_script;
+    std::optional<TimeOfDay> clock;
+    std::optional<std::filesystem::path> snapshot_dir;
+    int scale = 0;  // 0: the largest whole factor that fits
+    bool fullscreen = false;
+    bool square_pixels = false;
+    bool help = false;
+    bool version = false;
+};
+
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Takes argv without the program name.
+Options parse_options(std::span<char const* const> arguments);
+
+std::string usage_text();
+
+}  // namespace runes

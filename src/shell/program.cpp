@@ -1,0 +1,58 @@
+// Start-up, the main loop and its dispatch table.
+#include "shell/program.hpp"
+
+#include "shell/menu_pages.hpp"
+#include "shell/stand_in_pages.hpp"
+
+namespace runes {
+
+Program::MenuEntry const Program::k_dispatch_table[7] = {
+    {"1", &Program::show_how_to},       {"2", &Program::run_one_rune},
+    {"3", &Program::run_three_rune},    {"4", &Program::run_six_rune},
+    {"5", &Program::show_bibliography}, {"6", &Program::show_history},
+    {"7", &Program::show_exit},
+};
+
+void Program::run() {
+    start_up();
+    do {
+        run_pass();
+    } while (m_quit_flag != 1.0f);
+}
+
+void Program::start_up() {
+    m_console.clear_screen();
+    show_title_page(m_console);
+    show_stand_in_page(m_console, "THE RUNE CHART");
+}
+
+void Program::run_pass() {
+    show_main_menu_page(m_console);
+    m_menu_key = m_console.wait_key();
+    for (MenuEntry const& entry : k_dispatch_table) {
+        if (m_menu_key == entry.key) {
+            (this->*entry.action)();
+            return;
+        }
+    }
+    show_invalid_selection_page(m_console);
+}
+
+void Program::show_how_to() { show_stand_in_page(m_console, "HOW TO USE THIS GAME"); }
+void Program::run_one_rune() { show_stand_in_page(m_console, "1-RUNE READING"); }
+void Program::run_three_rune() { show_stand_in_page(m_console, "3-RUNE READING"); }
+void Program::run_six_rune() { show_stand_in_page(m_console, "6-RUNE READING"); }
+
+void Program::show_bibliography() {
+    show_stand_in_page(m_console, "BIBLIOGRAPHY, PAGE 1");
+    show_stand_in_page(m_console, "BIBLIOGRAPHY, PAGE 2");
+}
+
+void Program::show_history() {
+    show_stand_in_page(m_console, "HISTORY, PAGE 1");
+    show_stand_in_page(m_console, "HISTORY, PAGE 2");
+}
+
+void Program::show_exit() { show_exit_page(m_console, m_quit_flag); }
+
+}  // namespace runes

@@ -1,0 +1,63 @@
+#include "shell/options.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace runes {
+namespace {
+
+Options parse(std::vector<char const*> arguments) { return parse_options(arguments); }
+
+TEST(Options, HeadlessTakesKeysClockAndSnapshotsInEitherForm) {
+    Options const options =
+        parse({"--headless", "--keys", "12<Enter>", "--clock=08:09:10.11", "--snapshots", "out"});
+    EXPECT_EQ(options.platform, PlatformChoice::headless);
+    EXPECT_EQ(options.key_script, "12<Enter>");
+    EXPECT_EQ(options.clock, (TimeOfDay{8, 9, 10, 11}));
+    EXPECT_EQ(options.snapshot_dir, std::filesystem::path("out"));
+    EXPECT_EQ(parse({"--keys=", "--headless"}).key_script, "");
+}
+
+TEST(Options, NoOptionsMeansThePlatformIsChosenAutomatically) {
+    EXPECT_EQ(parse({}).platform, PlatformChoice::automatic);
+    Options const window = parse({"--window", "--scale", "3", "--fullscreen", "--square-pixels"});
+    EXPECT_EQ(window.platform, PlatformChoice::window);
+    EXPECT_EQ(window.scale, 3);
+    EXPECT_TRUE(window.fullscreen);
+    EXPECT_TRUE(window.square_pixels);
+    EXPECT_TRUE(parse({"--help"}).help);
+    EXPECT_TRUE(parse({"--version"}).version);
+}
+
+TEST(Options, MistakesAreUsageErrorsThatSayWhat) {
+    struct Case {
+        std::vector<char const*> arguments;
+        char const* says;
+    };
+    std::vector<Case> const cases = {
+        {{"--bogus"}, "'--bogus'"},
+        {{"--headless"}, "--keys"},
+        {{"--keys", "1"}, "--headless"},
+        {{"--headless", "--keys"}, "needs a value"},
+        {{"--headless", "--keys", "1", "--clock", "25:00:00.00"}, "'25:00:00.00'"},
+        {{"--headless", "--keys", "1", "--clock", "12:00"}, "HH:MM:SS.hh"},
+        {{"--headless", "--terminal", "--keys", "1"}, "conflicts"},
+        {{"--scale", "0"}, "--scale"},
+        {{"--scale", "x2"}, "'x2'"},
+        {{"--snapshots", "d"}, "--headless"},
+        {{"--headless=yes", "--keys", "1"}, "takes no value"},
+    };
+    for (Case const& c : cases) {
+        try {
+            parse(c.arguments);
+            ADD_FAILURE() << c.says << ": accepted";
+        } catch (UsageError const& error) {
+            EXPECT_THAT(error.what(), ::testing::HasSubstr(c.says));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace runes
