@@ -2,6 +2,7 @@
 #include "display/screen.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cstring>
 
@@ -57,24 +58,38 @@ Rgb Screen::displayed_colour(Point p) const {
     return display_colour_rgb(m_palette[static_cast<std::size_t>(attribute(p))]);
 }
 
-void Screen::plot(Point p, int attribute) {
-    if (on_screen(p)) m_pixels[index(p)] = static_cast<std::uint8_t>(attribute & 0x0F);
-}
-
 void Screen::set_pen(int drawing_colour, Point current_point) {
     m_drawing_colour = drawing_colour;
     m_current_point = current_point;
 }
 
+namespace {
+
+// Each glyph row byte spread to eight 0x00/0xFF pixel bytes, leftmost pixel first in memory.
+constexpr std::array<std::uint64_t, 256> spread_row_bits() {
+    std::array<std::uint64_t, 256> table{};
+    for (unsigned bits = 0; bits < 256; ++bits)
+        for (unsigned pixel = 0; pixel < 8; ++pixel)
+            if (bits & (0x80u >> pixel))
+                table[bits] |= std::uint64_t{0xFF} << (8 * (std::endian::native == std::endian::little
+                                                                 ? pixel
+                                                                 : 7 - pixel));
+    return table;
+}
+
+constexpr std::array<std::uint64_t, 256> k_spread_row_bits = spread_row_bits();
+
+}  // namespace
+
 void Screen::paint_cell(Cell cell, unsigned char character) {
+    // Whole 8-pixel rows at a time: a page of text is a few hundred cells.
     Glyph const& glyph = glyph_for(character);
-    auto const ink = static_cast<std::uint8_t>(m_text_colour);
+    std::uint64_t const ink = 0x0101010101010101ull * static_cast<std::uint8_t>(m_text_colour);
     int const left = (cell.column - 1) * k_cell_width;
     int const top = (cell.row - 1) * k_cell_height;
     for (int row = 0; row < k_cell_height; ++row) {
-        std::uint8_t* pixel = &m_pixels[index({left, top + row})];
-        for (int bit = 0; bit < k_cell_width; ++bit)
-            pixel[bit] = (glyph[static_cast<std::size_t>(row)] & (0x80 >> bit)) ? ink : 0;
+        std::uint64_t const pixels = k_spread_row_bits[glyph[static_cast<std::size_t>(row)]] & ink;
+        std::memcpy(&m_pixels[index({left, top + row})], &pixels, sizeof pixels);
     }
 }
 
@@ -99,13 +114,12 @@ void render_rgb(Screen const& screen, std::span<std::uint8_t> rgb_out) {
     assert(rgb_out.size() >= k_rgb_frame_bytes);
     std::array<Rgb, k_palette_size> colours{};
     for (int a = 0; a < k_palette_size; ++a)
-        colours[static_cast<std::size_t>(a)] = display_colour_rgb(screen.palette()[static_cast<std::size_t>(a)]);
+        colours[static_cast<std::size_t>(a)] =
+            display_colour_rgb(screen.palette()[static_cast<std::size_t>(a)]);
     std::uint8_t* out = rgb_out.data();
     for (std::uint8_t attribute : screen.pixels()) {
-        Rgb const colour = colours[attribute];
-        *out++ = colour.red;
-        *out++ = colour.green;
-        *out++ = colour.blue;
+        std::memcpy(out, &colours[attribute], 3);
+        out += 3;
     }
 }
 

@@ -74,7 +74,9 @@ public:
     std::span<std::uint8_t const> pixels() const { return m_pixels; }
 
     // For the drawing primitives: a pixel off the screen is silently not drawn.
-    void plot(Point p, int attribute);
+    void plot(Point p, int attribute) {
+        if (on_screen(p)) m_pixels[index(p)] = static_cast<std::uint8_t>(attribute & 0x0F);
+    }
     void set_pen(int drawing_colour, Point current_point);
 
     static bool on_screen(Point p) {

@@ -3,6 +3,7 @@
 #include "platform/png.hpp"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <cerrno>
 #include <csetjmp>
@@ -27,6 +28,7 @@ bool encode(std::FILE* file, std::uint8_t const* rgb, png_bytep* rows, int width
     png_init_io(png, file);
     // The pictures are large flat areas: fast compression is nearly as small as the best.
     png_set_compression_level(png, 1);
+    png_set_compression_strategy(png, Z_RLE);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                  PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE,

@@ -1,0 +1,177 @@
+// Whole runs of the binary through the headless command line: statuses, messages, snapshots.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e/snapshot_reader.hpp"
+#include "support/screen_text.hpp"
+
+extern char** environ;
+
+namespace runes {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using runes::testing::read_snapshot;
+using runes::testing::text_at;
+
+struct RunResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string slurp(fs::path const& path) {
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+class HeadlessCli : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = fs::temp_directory_path() /
+                ("runes-e2e-" + std::to_string(::getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    RunResult run(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), RUNES_BINARY);
+        std::vector<char*> argv;
+        for (std::string& argument : arguments) argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        fs::path const out = m_dir / "stdout";
+        fs::path const err = m_dir / "stderr";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        pid_t pid = 0;
+        RunResult result;
+        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+            int status = 0;
+            waitpid(pid, &status, 0);
+            result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        result.out = slurp(out);
+        result.err = slurp(err);
+        return result;
+    }
+
+    RunResult run_headless(std::string const& keys) {
+        return run({"--headless", "--keys", keys, "--clock", "12:00:30.00", "--snapshots",
+                    snapshots().string()});
+    }
+
+    fs::path snapshots() const { return m_dir / "snaps"; }
+    fs::path snapshot(int n) const {
+        char name[16];
+        std::snprintf(name, sizeof name, "%04d.png", n);
+        return snapshots() / name;
+    }
+    int snapshot_count() const {
+        if (!fs::exists(snapshots())) return 0;
+        return static_cast<int>(std::distance(fs::directory_iterator(snapshots()), {}));
+    }
+    Screen page(int n) const {
+        std::optional<Screen> screen = read_snapshot(snapshot(n));
+        EXPECT_TRUE(screen) << snapshot(n) << " is not a snapshot of the game";
+        return screen.value_or(Screen{});
+    }
+
+private:
+    fs::path m_dir;
+};
+
+TEST_F(HeadlessCli, StartUpShowsTitleChartAndMenuThenEndsWith3WhenKeysRunOut) {
+    RunResult const result = run_headless("  ");
+    EXPECT_EQ(result.status, 3);
+    EXPECT_EQ(result.err, "");
+    ASSERT_EQ(snapshot_count(), 3);
+    EXPECT_TRUE(text_at(page(1), {7, 32}, "RUNE ORVEX!", 5));
+    EXPECT_TRUE(text_at(page(1), {23, 2}, "Press spacebar to continue", 14));
+    EXPECT_TRUE(text_at(page(3), {4, 23}, "RUNES - A FUN & INTERESTING GAME", 5));
+    EXPECT_TRUE(text_at(page(3), {21, 24}, "MAKE YOUR SELECTION HERE -->", 5));
+    EXPECT_EQ(page(3).attribute({3, 3}), 14);
+}
+
+TEST_F(HeadlessCli, WrongKeyShowsTheInvalidSelectionPageThenTheMenuAgain) {
+    EXPECT_EQ(run_headless("  9<F1>").status, 3);
+    ASSERT_EQ(snapshot_count(), 5);
+    EXPECT_TRUE(text_at(page(4), {10, 10}, "PLEASE SELECT ONLY 1, 2, 3, 4, 5, 6 OR 7 !", 5));
+    EXPECT_TRUE(text_at(page(4), {20, 10}, "Press spacebar to return to MENU", 14));
+    EXPECT_TRUE(text_at(page(5), {4, 23}, "RUNES - A FUN & INTERESTING GAME", 5));
+}
+
+TEST_F(HeadlessCli, ExitPageKeyEndsWithStatus0AndIgnoresTheRest) {
+    RunResult const result = run_headless("<Enter><Esc>7<Ctrl-C>7777");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    ASSERT_EQ(snapshot_count(), 4);
+    EXPECT_TRUE(text_at(page(4), {23, 2}, "Press spacebar to EXIT", 14));
+}
+
+TEST_F(HeadlessCli, WithoutSnapshotsNothingIsWritten) {
+    EXPECT_EQ(run({"--headless", "--keys", "  7 "}).status, 0);
+    EXPECT_EQ(run({"--headless", "--keys="}).status, 3);
+}
+
+TEST_F(HeadlessCli, UsageErrorsSayWhatInOneLineWithStatus2AndDrawNothing) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string says;
+    };
+    std::vector<Case> const cases = {
+        {{"--headless", "--keys", "12<Foo>3", "--snapshots", snapshots().string()}, "'<Foo>'"},
+        {{"--headless", "--keys", "<Enter", "--snapshots", snapshots().string()}, "'<Enter'"},
+        {{"--headless", "--keys", "1", "--clock", "12:61:00.00", "--snapshots", snapshots().string()},
+         "'12:61:00.00'"},
+        {{"--headless", "--snapshots", snapshots().string()}, "--keys"},
+        {{"--frobnicate"}, "'--frobnicate'"},
+    };
+    for (Case const& c : cases) {
+        RunResult const result = run(c.arguments);
+        EXPECT_EQ(result.status, 2) << c.says;
+        EXPECT_THAT(result.err, HasSubstr(c.says));
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+        EXPECT_FALSE(fs::exists(snapshots())) << c.says;
+    }
+}
+
+TEST_F(HeadlessCli, SnapshotFolderThatCannotBeWrittenFailsWithStatus1) {
+    std::ofstream(snapshots()) << "a file where the folder should be";
+    RunResult const result = run_headless("  7 ");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_THAT(result.err, HasSubstr("snapshot"));
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+}
+
+TEST_F(HeadlessCli, HelpAndVersionAnswerOnStandardOutput) {
+    RunResult const help = run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_THAT(help.out, HasSubstr("--headless --keys SCRIPT"));
+    RunResult const version = run({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_THAT(version.out, ::testing::MatchesRegex("runes [0-9]+\\.[0-9]+\\.[0-9]+\n"));
+}
+
+}  // namespace
+}  // namespace runes
