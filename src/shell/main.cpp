@@ -54,7 +54,10 @@ int run(std::span<char const* const> arguments) {
     try {
         options = parse_options(arguments);
         if (options.key_script) parse_key_script(*options.key_script);
-    } catch (std::runtime_error const& error) {  // UsageError or KeyScriptError
+    } catch (UsageError const& error) {
+        std::fprintf(stderr, "runes: %s\n", error.what());
+        return k_exit_usage;
+    } catch (KeyScriptError const& error) {
         std::fprintf(stderr, "runes: %s\n", error.what());
         return k_exit_usage;
     }
