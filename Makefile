@@ -4,8 +4,9 @@ SANITIZE_DIR ?= build-sanitize
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 CMAKE_FLAGS ?=
+FONT_SCALE ?= 4
 
-.PHONY: all build run test sanitize bench clean
+.PHONY: all build run test sanitize bench font-sheet clean
 
 all: build
 
@@ -30,6 +31,10 @@ sanitize:
 
 bench: build
 	$(BUILD_DIR)/bench/bench_foundation
+
+# The whole font magnified, for reviewing the glyphs by eye.
+font-sheet: build
+	$(BUILD_DIR)/runes-font-sheet docs/font-sheet.png $(FONT_SCALE)
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)
