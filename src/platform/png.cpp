@@ -17,7 +17,8 @@ namespace runes {
 namespace {
 
 // Returns false when libpng longjmp'd out; no C++ objects are created in here.
-bool encode(std::FILE* file, std::uint8_t const* rgb, png_bytep* rows, int width, int height) {
+bool encode(std::FILE* file, std::uint8_t const* pixels, png_bytep* rows, int width, int height,
+            int channels) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (png == nullptr) return false;
     png_infop info = png_create_info_struct(png);
@@ -31,10 +32,10 @@ bool encode(std::FILE* file, std::uint8_t const* rgb, png_bytep* rows, int width
     png_set_compression_strategy(png, Z_RLE);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE,
+                 channels == 4 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE,
                  PNG_FILTER_TYPE_BASE);
     for (int y = 0; y < height; ++y)
-        rows[y] = const_cast<png_bytep>(rgb + static_cast<std::size_t>(y) * width * 3);
+        rows[y] = const_cast<png_bytep>(pixels + static_cast<std::size_t>(y) * width * channels);
     png_write_info(png, info);
     png_write_image(png, rows);
     png_write_end(png, nullptr);
@@ -44,14 +45,16 @@ bool encode(std::FILE* file, std::uint8_t const* rgb, png_bytep* rows, int width
 
 }  // namespace
 
-std::string write_png(std::filesystem::path const& path, std::span<std::uint8_t const> rgb,
-                      int width, int height) {
-    if (rgb.size() < static_cast<std::size_t>(width) * height * 3) return "picture data too short";
+std::string write_png(std::filesystem::path const& path, std::span<std::uint8_t const> pixels,
+                      int width, int height, PixelFormat format) {
+    int const channels = format == PixelFormat::rgba ? 4 : 3;
+    if (pixels.size() < static_cast<std::size_t>(width) * height * channels)
+        return "picture data too short";
     std::vector<png_bytep> rows(static_cast<std::size_t>(height));
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) return std::strerror(errno);
     errno = 0;
-    bool const encoded = encode(file, rgb.data(), rows.data(), width, height);
+    bool const encoded = encode(file, pixels.data(), rows.data(), width, height, channels);
     bool const flushed = std::fflush(file) == 0;
     int const saved_errno = errno;
     bool const closed = std::fclose(file) == 0;

@@ -11,9 +11,11 @@ namespace runes {
 
 class Screen;
 
-// Writes width x height RGB triples; returns an empty string on success, else why it failed.
-std::string write_png(std::filesystem::path const& path, std::span<std::uint8_t const> rgb,
-                      int width, int height);
+enum class PixelFormat { rgb, rgba };
+
+// Writes width x height pixels, row by row; returns an empty string on success, else why not.
+std::string write_png(std::filesystem::path const& path, std::span<std::uint8_t const> pixels,
+                      int width, int height, PixelFormat format = PixelFormat::rgb);
 
 // The screen as displayed, palette applied, 640 x 350.
 std::string write_screen_png(std::filesystem::path const& path, Screen const& screen);
