@@ -1,6 +1,7 @@
 // Start-up, the main loop and its dispatch table.
 #include "shell/program.hpp"
 
+#include "shell/info_pages.hpp"
 #include "shell/menu_pages.hpp"
 #include "shell/stand_in_pages.hpp"
 
@@ -38,19 +39,19 @@ void Program::run_pass() {
     show_invalid_selection_page(m_console);
 }
 
-void Program::show_how_to() { show_stand_in_page(m_console, "HOW TO USE THIS GAME"); }
+void Program::show_how_to() { show_how_to_page(m_console); }
 void Program::run_one_rune() { show_stand_in_page(m_console, "1-RUNE READING"); }
 void Program::run_three_rune() { show_stand_in_page(m_console, "3-RUNE READING"); }
 void Program::run_six_rune() { show_stand_in_page(m_console, "6-RUNE READING"); }
 
 void Program::show_bibliography() {
-    show_stand_in_page(m_console, "BIBLIOGRAPHY, PAGE 1");
-    show_stand_in_page(m_console, "BIBLIOGRAPHY, PAGE 2");
+    show_bibliography_page_1(m_console);
+    show_bibliography_page_2(m_console);
 }
 
 void Program::show_history() {
-    show_stand_in_page(m_console, "HISTORY, PAGE 1");
-    show_stand_in_page(m_console, "HISTORY, PAGE 2");
+    show_history_page_1(m_console);
+    show_history_page_2(m_console);
 }
 
 void Program::show_exit() { show_exit_page(m_console, m_quit_flag); }
