@@ -6,7 +6,7 @@ GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 CMAKE_FLAGS ?=
 FONT_SCALE ?= 4
 
-.PHONY: all build run test sanitize bench font-sheet clean
+.PHONY: all build run test sanitize bench font-sheet web web-test web-measure clean
 
 all: build
 
@@ -36,5 +36,20 @@ bench: build
 font-sheet: build
 	$(BUILD_DIR)/runes-font-sheet docs/font-sheet.png $(FONT_SCALE)
 
+# The browser page (needs Debian's emscripten): a static folder in build-web/site.
+web:
+	$(MAKE) -f web/Makefile -j $(JOBS)
+
+# The page in headless chromium against the native headless snapshots, and the key table.
+web-test: build web tests/web/node_modules/.package-lock.json
+	cd tests/web && node --test
+
+# The page's size compressed, its load-to-title time and the CPU it uses while it waits.
+web-measure: web tests/web/node_modules/.package-lock.json
+	node tests/web/measure.mjs
+
+tests/web/node_modules/.package-lock.json: tests/web/package.json tests/web/package-lock.json
+	cd tests/web && npm ci --no-audit --no-fund
+
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) build-web

@@ -1,13 +1,31 @@
 // The entry point: options, then the platform, then the game. The only file that picks a platform.
+// In a browser page (em++) there is no command line: the page is the platform.
+#include "display/console.hpp"
+#include "shell/program.hpp"
+
+#ifdef __EMSCRIPTEN__
+
+#include "platform/web.hpp"
+
+int main() {
+    runes::PageClock const clock = runes::page_clock();
+    if (!clock.valid) return 2;
+    runes::WebPlatform platform(clock.fixed);
+    runes::Console console(platform);
+    runes::Program program(console);
+    program.run();
+    return 0;
+}
+
+#else
+
 #include <cstdio>
 #include <memory>
 #include <span>
 
-#include "display/console.hpp"
 #include "platform/headless.hpp"
 #include "platform/key_script.hpp"
 #include "shell/options.hpp"
-#include "shell/program.hpp"
 
 #ifndef RUNES_VERSION
 #define RUNES_VERSION "unknown"
@@ -26,7 +44,8 @@ std::unique_ptr<Platform> make_platform(Options const& options) {
             throw PlatformExit(k_exit_platform_failed, "this build has no window platform");
         case PlatformChoice::terminal:
             throw PlatformExit(k_exit_platform_failed, "this build has no terminal platform");
-        case PlatformChoice::automatic: break;
+        case PlatformChoice::automatic:
+            break;
     }
     throw PlatformExit(k_exit_platform_failed,
                        "no display or terminal to play on; try 'runes --headless --keys SCRIPT'");
@@ -78,3 +97,5 @@ int run(std::span<char const* const> arguments) {
 int main(int argc, char** argv) {
     return runes::run(std::span<char const* const>(argv + 1, static_cast<std::size_t>(argc - 1)));
 }
+
+#endif  // __EMSCRIPTEN__

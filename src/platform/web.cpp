@@ -1,0 +1,88 @@
+// The browser platform over the page's script (web/page.js), which owns the canvas, the key
+// queue and the page's lines; these small JS functions are the whole bridge.
+#include "platform/web.hpp"
+
+#include <emscripten.h>
+
+#include <string>
+
+#include "platform/clock.hpp"
+
+namespace {
+
+// The bodies are JavaScript, which the formatter would mangle.
+// clang-format off
+EM_JS(void, page_enter_graphics, (), { Module.page.enter_graphics(); });
+
+EM_JS(void, page_present, (std::uint8_t const* rgb, int length), {
+    Module.page.present(HEAPU8.subarray(rgb, rgb + length));
+});
+
+// -1 when no key is waiting, so a typed-ahead key costs no trip through the browser.
+EM_JS(int, page_take_key, (), { return Module.page.take_key(); });
+
+// Unwinds the game to the browser until the next key press resolves the promise.
+EM_ASYNC_JS(int, page_wait_key, (), { return await Module.page.wait_key(); });
+
+EM_JS(void, page_time_of_day, (int* fields), {
+    const now = new Date();
+    HEAP32[(fields >> 2) + 0] = now.getHours();
+    HEAP32[(fields >> 2) + 1] = now.getMinutes();
+    HEAP32[(fields >> 2) + 2] = now.getSeconds();
+    HEAP32[(fields >> 2) + 3] = Math.floor(now.getMilliseconds() / 10);
+});
+
+// Copies the address's clock text into `text` (up to `capacity` bytes); -1 when there is none.
+EM_JS(int, page_clock_text, (char* text, int capacity), {
+    const clock = Module.page.fixed_clock;
+    if (clock === null) return -1;
+    return stringToUTF8(clock, text, capacity);
+});
+
+EM_JS(void, page_show_error, (char const* line), { Module.page.show_error(UTF8ToString(line)); });
+
+EM_JS(void, page_show_ended, (), { Module.page.show_ended(); });
+// clang-format on
+
+}  // namespace
+
+namespace runes {
+
+WebPlatform::~WebPlatform() {
+    page_show_ended();
+}
+
+void WebPlatform::enter_graphics() {
+    page_enter_graphics();
+}
+
+void WebPlatform::present(Screen const& screen) {
+    render_rgb(screen, m_rgb);
+    page_present(m_rgb.data(), static_cast<int>(m_rgb.size()));
+}
+
+unsigned char WebPlatform::next_key() {
+    int key = page_take_key();
+    if (key < 0) key = page_wait_key();
+    return static_cast<unsigned char>(key);
+}
+
+TimeOfDay WebPlatform::time_of_day() {
+    if (m_fixed_clock) return *m_fixed_clock;
+    int fields[4] = {};
+    page_time_of_day(fields);
+    return {fields[0], fields[1], fields[2], fields[3]};
+}
+
+PageClock page_clock() {
+    char text[32] = {};
+    if (page_clock_text(text, sizeof text) < 0) return {};
+    std::optional<TimeOfDay> const fixed = parse_time_of_day(text);
+    if (fixed) return {fixed, true};
+    page_show_error(("runes: the page's clock must be HH:MM:SS.hh such as 12:34:56.78, not '" +
+                     std::string(text) + "'")
+                        .c_str());
+    return {std::nullopt, false};
+}
+
+}  // namespace runes

@@ -1,0 +1,106 @@
+// Measures the built page: its files' size compressed (gzip -9), the time from load to the title
+// page shown, and the CPU the page and the whole browser use while the game waits for a key.
+// Run by `make web-measure`; prints one line per figure.
+import { readdirSync, readFileSync } from "node:fs";
+import { join, resolve } from "node:path";
+import { gzipSync } from "node:zlib";
+
+import { find_chromium, launch_chromium } from "./browser.mjs";
+import { start_server } from "./static_server.mjs";
+
+const k_site = process.env.RUNES_WEB_SITE ?? resolve(import.meta.dirname, "../../build-web/site");
+const k_loads = 5;
+const k_idle_seconds = 10;
+const k_ticks_per_second = 100;  // USER_HZ of /proc/PID/stat on Linux
+
+function report_sizes() {
+    let raw = 0;
+    let compressed = 0;
+    for (const name of readdirSync(k_site).sort()) {
+        const bytes = readFileSync(join(k_site, name));
+        const packed = gzipSync(bytes, { level: 9 }).length;
+        raw += bytes.length;
+        compressed += packed;
+        console.log(`size  ${name.padEnd(12)} ${String(bytes.length).padStart(7)} B, ${String(packed).padStart(6)} B gzip -9`);
+    }
+    console.log(`size  all          ${String(raw).padStart(7)} B, ${String(compressed).padStart(6)} B gzip -9`);
+}
+
+// CPU seconds so far of every process below this one (the browser and its helpers).
+function browser_cpu_seconds() {
+    const parents = new Map();
+    const ticks = new Map();
+    for (const pid of readdirSync("/proc").filter((name) => /^\d+$/.test(name))) {
+        try {
+            const stat = readFileSync(`/proc/${pid}/stat`, "latin1");
+            const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+            parents.set(Number(pid), Number(fields[1]));
+            ticks.set(Number(pid), Number(fields[11]) + Number(fields[12]));
+        } catch {
+            // the process ended meanwhile
+        }
+    }
+    const below_us = (pid) => {
+        for (let at = parents.get(pid); at; at = parents.get(at)) if (at === process.pid) return true;
+        return false;
+    };
+    let total = 0;
+    for (const [pid, count] of ticks) if (below_us(pid)) total += count;
+    return total / k_ticks_per_second;
+}
+
+async function title_shown_ms(browser, url) {
+    const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
+    await page.goto(url, { waitUntil: "commit" });
+    await page.waitForFunction(() => performance.getEntriesByName("runes title shown").length > 0);
+    const ms = await page.evaluate(() => performance.getEntriesByName("runes title shown")[0].startTime);
+    await page.close();
+    return ms;
+}
+
+async function report_load_times(browser, url) {
+    const times = [];
+    for (let load = 0; load < k_loads; ++load) times.push(await title_shown_ms(browser, url));
+    times.sort((a, b) => a - b);
+    console.log(`load  title page shown after ${times.map((t) => t.toFixed(0)).join(", ")} ms ` +
+                `(median ${times[Math.floor(k_loads / 2)].toFixed(0)} ms, localhost, ${k_loads} loads)`);
+}
+
+async function report_idle_cpu(browser, url) {
+    const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
+    await page.goto(url);
+    await page.waitForFunction(() => performance.getEntriesByName("runes title shown").length > 0);
+    await page.waitForTimeout(1000);  // let the first paint and compilation settle
+    const session = await page.context().newCDPSession(page);
+    await session.send("Performance.enable");
+    const metric = async (name) =>
+        (await session.send("Performance.getMetrics")).metrics.find((m) => m.name === name).value;
+    const [task_before, script_before, cpu_before] =
+        [await metric("TaskDuration"), await metric("ScriptDuration"), browser_cpu_seconds()];
+    await page.waitForTimeout(k_idle_seconds * 1000);
+    const task = (await metric("TaskDuration")) - task_before;
+    const script = (await metric("ScriptDuration")) - script_before;
+    const cpu = browser_cpu_seconds() - cpu_before;
+    const percent = (seconds) => `${((100 * seconds) / k_idle_seconds).toFixed(2)} %`;
+    console.log(`idle  page main thread over ${k_idle_seconds} s waiting for a key: tasks ` +
+                `${(task * 1000).toFixed(1)} ms (${percent(task)}), script ${(script * 1000).toFixed(1)} ms`);
+    console.log(`idle  all browser processes over the same ${k_idle_seconds} s: ` +
+                `${cpu.toFixed(2)} s CPU (${percent(cpu)} of one core)`);
+    await page.close();
+}
+
+report_sizes();
+const chromium = find_chromium();
+if (!chromium) {
+    console.log("no chromium on PATH: load time and CPU not measured");
+} else {
+    const server = await start_server(k_site);
+    const browser = await launch_chromium(chromium);
+    try {
+        await report_load_times(browser, server.url);
+        await report_idle_cpu(browser, server.url);
+    } finally {
+        await browser.close();
+        await server.close();
+    }
+}

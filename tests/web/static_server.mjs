@@ -1,0 +1,39 @@
+// A static file server on localhost for the built page, as any web host would serve it.
+// Used by the browser tests and the measurements; start_server(dir) -> {url, close()}.
+import { createReadStream, statSync } from "node:fs";
+import { createServer } from "node:http";
+import { extname, join, normalize } from "node:path";
+
+const k_types = new Map([
+    [".html", "text/html; charset=utf-8"],
+    [".css", "text/css; charset=utf-8"],
+    [".js", "text/javascript; charset=utf-8"],
+    [".wasm", "application/wasm"],
+]);
+
+export function start_server(root) {
+    const server = createServer((request, response) => {
+        const path = normalize(decodeURIComponent(new URL(request.url, "http://localhost").pathname));
+        const file = join(root, path.endsWith("/") ? `${path}index.html` : path);
+        let found = false;
+        try {
+            found = !path.includes("..") && statSync(file).isFile();
+        } catch {
+            found = false;
+        }
+        if (!found) {
+            response.writeHead(404).end();
+            return;
+        }
+        response.writeHead(200, { "Content-Type": k_types.get(extname(file)) ?? "application/octet-stream" });
+        createReadStream(file).pipe(response);
+    });
+    return new Promise((resolve) => {
+        server.listen(0, "127.0.0.1", () => {
+            resolve({
+                url: `http://127.0.0.1:${server.address().port}/`,
+                close: () => new Promise((done) => server.close(done)),
+            });
+        });
+    });
+}

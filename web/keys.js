@@ -1,0 +1,57 @@
+// Turns one browser key press into the code the game's wait_key returns, or null for a press the
+// game does not take (a modifier alone, a dead key, the system's and browser's shortcuts).
+// Called by page.js for every keydown; tested as a table by tests/web/keys.test.mjs.
+
+// Keys with a character code of their own.
+const k_named_codes = new Map([
+    ["Enter", 13],
+    ["Escape", 27],
+    ["Backspace", 8],
+    ["Tab", 9],
+]);
+
+// Keys the game takes without a character code: they come as code 0, with any modifier.
+const k_keys_without_code = new Set([
+    "ArrowUp", "ArrowDown", "ArrowLeft", "ArrowRight",
+    "Home", "End", "PageUp", "PageDown", "Insert", "Delete",
+    "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12",
+    "Cancel",  // Ctrl+Break
+]);
+
+// The letter of a key as its layout labels it, else as it stands on the keyboard ("KeyQ"), so
+// that Ctrl+letter works on layouts whose letters are not Latin.
+function chord_letter(press) {
+    if (/^[a-zA-Z]$/.test(press.key)) return press.key.toUpperCase();
+    const match = /^Key([A-Z])$/.exec(press.code);
+    return match ? match[1] : null;
+}
+
+function is_chord_digit(press) {
+    return /^[0-9]$/.test(press.key) || /^Digit[0-9]$/.test(press.code);
+}
+
+// press: {key, code, ctrl, alt, shift, meta, alt_graph, composing}, as in a KeyboardEvent.
+export function key_code(press) {
+    // The command key and an input method's composition belong to the system.
+    if (press.meta || press.composing) return null;
+    if (k_keys_without_code.has(press.key)) return 0;
+    if (press.ctrl && press.key === "Pause") return 0;  // Ctrl+Break on some browsers
+    // AltGr reports Ctrl and Alt as well; its character is the key the player meant.
+    const chord = !press.alt_graph && (press.ctrl || press.alt);
+    if (chord && press.alt) return chord_letter(press) !== null || is_chord_digit(press) ? 0 : null;
+    if (chord && press.ctrl) {
+        const letter = chord_letter(press);
+        return letter === null ? null : letter.charCodeAt(0) - 64;  // Ctrl+A is 1
+    }
+    if (press.key === "Tab" && press.shift) return 0;  // Shift+Tab has no character code
+    if (k_named_codes.has(press.key)) return k_named_codes.get(press.key);
+    return character_code(press.key);
+}
+
+// One printable character: its ASCII code; one outside ASCII is still a key press, code 0.
+function character_code(key) {
+    if ([...key].length !== 1) return null;  // "Shift", "Dead", "Unidentified", "Process", ...
+    const code = key.codePointAt(0);
+    if (code >= 32 && code <= 126) return code;
+    return code > 126 ? 0 : null;
+}
