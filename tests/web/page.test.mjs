@@ -142,6 +142,22 @@ describe("the page in a browser", { skip: k_missing ?? false }, () => {
         await page.close();
     });
 
+    test("the screen keeps its 4:3 shape, centred, as the window changes size", async () => {
+        await open_page(`clock=${k_clock}`);
+        await page.setViewportSize({ width: 800, height: 600 });
+        await page.waitForSelector("#screen:not([hidden])");
+        const box = () => page.evaluate(() => {
+            const canvas = document.getElementById("screen");
+            const { left, top, width, height } = canvas.getBoundingClientRect();
+            return [canvas.width, canvas.height, left, top, width, height];
+        });
+        assert.deepEqual(await box(), [800, 600, 0, 0, 800, 600]);
+        await page.setViewportSize({ width: 1000, height: 500 });
+        await page.waitForFunction(() => document.getElementById("screen").height === 500);
+        assert.deepEqual(await box(), [666, 500, 167, 0, 666, 500]);
+        await page.close();
+    });
+
     test("a malformed clock in the address is named on the page and nothing starts", async () => {
         await open_page("clock=25:00");
         await page.waitForFunction(() => document.getElementById("line").textContent.includes("clock"));
