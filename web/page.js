@@ -84,5 +84,5 @@ const page = {
 window.addEventListener("keydown", on_key_down);
 window.addEventListener("resize", () => picture.redraw());
 import("./runes.js")
-    .then((module) => module.default({ page }))
+    .then((module) => module.default({ page, onAbort: (what) => say(`runes: the game stopped (${what})`) }))
     .catch((error) => say(`runes: the game could not start in this browser (${error})`));
