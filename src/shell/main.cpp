@@ -25,6 +25,7 @@ int main() {
 
 #include "platform/headless.hpp"
 #include "platform/key_script.hpp"
+#include "platform/terminal.hpp"
 #include "shell/options.hpp"
 
 #ifndef RUNES_VERSION
@@ -33,6 +34,11 @@ int main() {
 
 namespace runes {
 namespace {
+
+std::unique_ptr<Platform> make_terminal_platform() {
+    return std::make_unique<TerminalPlatform>(k_standard_input_fd, k_standard_output_fd,
+                                              terminal_traits_from_environment());
+}
 
 std::unique_ptr<Platform> make_platform(Options const& options) {
     Clock const clock(options.clock);
@@ -43,10 +49,14 @@ std::unique_ptr<Platform> make_platform(Options const& options) {
         case PlatformChoice::window:
             throw PlatformExit(k_exit_platform_failed, "this build has no window platform");
         case PlatformChoice::terminal:
-            throw PlatformExit(k_exit_platform_failed, "this build has no terminal platform");
+            if (!standard_streams_are_terminals())
+                throw PlatformExit(k_exit_platform_failed,
+                                   "--terminal needs a terminal on standard input and output");
+            return make_terminal_platform();
         case PlatformChoice::automatic:
             break;
     }
+    if (standard_streams_are_terminals()) return make_terminal_platform();
     throw PlatformExit(k_exit_platform_failed,
                        "no display or terminal to play on; try 'runes --headless --keys SCRIPT'");
 }
