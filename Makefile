@@ -1,12 +1,14 @@
 # Thin wrapper over CMake: `make run` plays, `make test` builds and runs every test.
 BUILD_DIR ?= build
 SANITIZE_DIR ?= build-sanitize
+FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 20
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 CMAKE_FLAGS ?=
 FONT_SCALE ?= 4
 
-.PHONY: all build run test sanitize bench font-sheet web web-test web-measure clean
+.PHONY: all build run test sanitize bench fuzz font-sheet web web-test web-measure clean
 
 all: build
 
@@ -31,6 +33,15 @@ sanitize:
 
 bench: build
 	$(BUILD_DIR)/bench/bench_foundation
+	$(BUILD_DIR)/bench/bench_terminal
+	bench/terminal_wait.sh $(BUILD_DIR)/runes
+
+# The key decoder under libFuzzer for FUZZ_SECONDS (needs clang).
+fuzz:
+	mkdir -p $(FUZZ_DIR)/corpus
+	clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -Isrc \
+	  tests/fuzz/key_decoder_fuzz.cpp src/platform/key_decoder.cpp -o $(FUZZ_DIR)/key_decoder_fuzz
+	$(FUZZ_DIR)/key_decoder_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 $(FUZZ_DIR)/corpus
 
 # The whole font magnified, for reviewing the glyphs by eye.
 font-sheet: build
@@ -52,4 +63,4 @@ tests/web/node_modules/.package-lock.json: tests/web/package.json tests/web/pack
 	cd tests/web && npm ci --no-audit --no-fund
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) build-web
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) build-web

@@ -126,9 +126,9 @@ void TerminalPlatform::take_terminal() {
     redraw_everything();
 }
 
-void TerminalPlatform::release_terminal() {
+void TerminalPlatform::release_terminal(Hold next) {
     if (m_hold != Hold::taken) return;
-    m_hold = Hold::released;
+    m_hold = next;
     // Nothing can be done if the terminal is already gone.
     write_all(std::string(k_leave_sequences));
     tcsetattr(m_input, TCSANOW, m_saved_modes.get());
@@ -155,10 +155,12 @@ void TerminalPlatform::process_signals() {
             redraw_everything();
         }
     }
+    // No SIGCONT came: the stop was not allowed (an orphaned process group), so play on.
+    if (m_hold == Hold::stopped) take_terminal();
 }
 
 void TerminalPlatform::stop_until_continued() {
-    release_terminal();
+    release_terminal(Hold::stopped);
     m_signals.use_default_action(SIGTSTP);
     std::raise(SIGTSTP);  // returns once SIGCONT has come; its byte is then in the pipe
     m_signals.catch_again(SIGTSTP);

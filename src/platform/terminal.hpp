@@ -48,10 +48,10 @@ public:
     TimeOfDay time_of_day() override { return m_clock.now(); }
 
 private:
-    enum class Hold { not_yet, taken, released };
+    enum class Hold { not_yet, taken, stopped, released };
 
     void take_terminal();
-    void release_terminal();
+    void release_terminal(Hold next = Hold::released);
     void process_signals();
     void stop_until_continued();
     [[noreturn]] void end_by_signal(int signal);
