@@ -14,49 +14,74 @@ constexpr std::uint8_t k_delete = 0x7F;
 constexpr unsigned char k_backspace = 8;
 constexpr unsigned char k_extended_key = 0;
 
-bool is_final_byte(std::uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
+bool is_final_byte(std::uint8_t byte) {
+    return byte >= 0x40 && byte <= 0x7E;
+}
 // Parameters: digits, ';', '<' and the like.
-bool is_parameter_byte(std::uint8_t byte) { return byte >= 0x30 && byte <= 0x3F; }
+bool is_parameter_byte(std::uint8_t byte) {
+    return byte >= 0x30 && byte <= 0x3F;
+}
 // Parameters and intermediates (' ' to '/') inside a control sequence.
-bool is_sequence_byte(std::uint8_t byte) { return byte >= 0x20 && byte <= 0x3F; }
+bool is_sequence_byte(std::uint8_t byte) {
+    return byte >= 0x20 && byte <= 0x3F;
+}
 
 // The shortest code point that needs a UTF-8 character of this many bytes.
 char32_t smallest_code_point(int bytes) {
     switch (bytes) {
         case 1:  // a Latin-1 byte above ASCII
-        case 2: return 0x80;
-        case 3: return 0x800;
-        default: return 0x10000;
+        case 2:
+            return 0x80;
+        case 3:
+            return 0x800;
+        default:
+            return 0x10000;
     }
 }
 
 }  // namespace
 
 void KeyDecoder::feed(std::span<std::uint8_t const> bytes) {
-    for (std::uint8_t const byte : bytes) feed(byte);
+    for (std::uint8_t const byte : bytes)
+        feed(byte);
 }
 
 void KeyDecoder::feed(std::uint8_t byte) {
     switch (m_state) {
-        case State::ground: on_ground(byte); return;
-        case State::escape: on_escape(byte); return;
-        case State::character: on_character(byte); return;
+        case State::ground:
+            on_ground(byte);
+            return;
+        case State::escape:
+            on_escape(byte);
+            return;
+        case State::character:
+            on_character(byte);
+            return;
         case State::csi:
         case State::csi_bracket:
         case State::ss3:
-        case State::skip: on_sequence(byte); return;
+        case State::skip:
+            on_sequence(byte);
+            return;
     }
 }
 
 void KeyDecoder::time_passed() {
     switch (m_state) {
         case State::ground:
-        case State::skip: break;
-        case State::escape: emit(k_escape); break;
+        case State::skip:
+            break;
+        case State::escape:
+            emit(k_escape);
+            break;
         case State::csi:
         case State::csi_bracket:
-        case State::ss3: emit(k_extended_key); break;  // Alt+[ or Alt+O, or a cut-off sequence
-        case State::character: drop_character(); break;
+        case State::ss3:
+            emit(k_extended_key);
+            break;  // Alt+[ or Alt+O, or a cut-off sequence
+        case State::character:
+            drop_character();
+            break;
     }
     m_state = State::ground;
     m_alt = false;
@@ -106,9 +131,9 @@ void KeyDecoder::on_sequence(std::uint8_t byte) {
     bool const reported = m_state == State::skip;
     // rxvt ends its shifted keys with '$', which is otherwise an intermediate byte.
     bool const ends = is_final_byte(byte) || (m_state == State::csi && byte == '$');
-    bool const continues = m_state == State::ss3 ? is_parameter_byte(byte)
-                                                 : m_state != State::csi_bracket &&
-                                                       is_sequence_byte(byte);
+    bool const continues = m_state == State::ss3
+                               ? is_parameter_byte(byte)
+                               : m_state != State::csi_bracket && is_sequence_byte(byte);
     if (ends) {
         if (!reported) emit(k_extended_key);
         m_state = State::ground;
@@ -135,9 +160,12 @@ void KeyDecoder::start_character(std::uint8_t lead) {
         return;
     }
     int length = 0;
-    if ((lead & 0xE0) == 0xC0) length = 2;
-    else if ((lead & 0xF0) == 0xE0) length = 3;
-    else if ((lead & 0xF8) == 0xF0) length = 4;
+    if ((lead & 0xE0) == 0xC0)
+        length = 2;
+    else if ((lead & 0xF0) == 0xE0)
+        length = 3;
+    else if ((lead & 0xF8) == 0xF0)
+        length = 4;
     if (length == 0) {  // a stray continuation byte, or no UTF-8 at all
         drop_character();
         return;
@@ -165,8 +193,10 @@ void KeyDecoder::finish_character() {
         drop_character();
         return;
     }
-    if (m_alt) emit(k_extended_key);
-    else if (std::optional<unsigned char> const code = cp437_code(m_character)) emit(*code);
+    if (m_alt)
+        emit(k_extended_key);
+    else if (std::optional<unsigned char> const code = cp437_code(m_character))
+        emit(*code);
     m_alt = false;
     m_state = State::ground;
 }

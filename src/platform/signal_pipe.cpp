@@ -69,7 +69,8 @@ SignalPipe::SignalPipe(std::span<int const> signals) {
 }
 
 SignalPipe::~SignalPipe() {
-    for (Caught const& caught : m_caught) sigaction(caught.signal, &caught.previous, nullptr);
+    for (Caught const& caught : m_caught)
+        sigaction(caught.signal, &caught.previous, nullptr);
     g_signal_pipe_write_fd = -1;
     close(m_read_fd);
     close(m_write_fd);
@@ -87,11 +88,14 @@ std::vector<int> SignalPipe::take() {
     return signals;
 }
 
-void SignalPipe::use_default_action(int signal) { set_action(signal, SIG_DFL); }
+void SignalPipe::use_default_action(int signal) {
+    set_action(signal, SIG_DFL);
+}
 
 void SignalPipe::catch_again(int signal) {
-    bool const ours = std::any_of(m_caught.begin(), m_caught.end(),
-                                  [signal](Caught const& caught) { return caught.signal == signal; });
+    bool const ours = std::any_of(m_caught.begin(), m_caught.end(), [signal](Caught const& caught) {
+        return caught.signal == signal;
+    });
     if (ours) set_action(signal, on_signal);
 }
 

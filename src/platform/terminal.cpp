@@ -38,7 +38,8 @@ std::string_view environment(char const* name) {
 
 bool names_utf8(std::string_view locale) {
     std::string lower(locale);
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return lower.find("utf-8") != std::string::npos || lower.find("utf8") != std::string::npos;
 }
 
@@ -53,6 +54,15 @@ termios raw_modes(termios modes) {
     modes.c_cc[VMIN] = 1;
     modes.c_cc[VTIME] = 0;
     return modes;
+}
+
+// A game started in the background stops at its first mode change until `fg`; then the call
+// may come back interrupted and is simply made again.
+bool set_modes(int fd, termios const& modes) {
+    for (;;) {
+        if (tcsetattr(fd, TCSANOW, &modes) == 0) return true;
+        if (errno != EINTR) return false;
+    }
 }
 
 PlatformExit terminal_gone() {
@@ -85,9 +95,13 @@ TerminalPlatform::TerminalPlatform(int input_fd, int output_fd, TerminalTraits t
       m_decoder(traits.input),
       m_encoder(traits.colours) {}
 
-TerminalPlatform::~TerminalPlatform() { release_terminal(); }
+TerminalPlatform::~TerminalPlatform() {
+    release_terminal();
+}
 
-void TerminalPlatform::enter_graphics() { take_terminal(); }
+void TerminalPlatform::enter_graphics() {
+    take_terminal();
+}
 
 void TerminalPlatform::present(Screen const& screen) {
     process_signals();
@@ -116,8 +130,7 @@ void TerminalPlatform::take_terminal() {
         m_saved_modes = std::move(saved);
     }
     // TCSANOW, not TCSAFLUSH: keys typed before the game started are kept.
-    termios const raw = raw_modes(*m_saved_modes);
-    if (tcsetattr(m_input, TCSANOW, &raw) != 0)
+    if (!set_modes(m_input, raw_modes(*m_saved_modes)))
         throw PlatformExit(k_exit_terminal_gone,
                            std::string("cannot use the terminal: ") + std::strerror(errno));
     m_hold = Hold::taken;
@@ -131,7 +144,7 @@ void TerminalPlatform::release_terminal(Hold next) {
     m_hold = next;
     // Nothing can be done if the terminal is already gone.
     write_all(std::string(k_leave_sequences));
-    tcsetattr(m_input, TCSANOW, m_saved_modes.get());
+    set_modes(m_input, *m_saved_modes);
 }
 
 void TerminalPlatform::process_signals() {
@@ -175,7 +188,8 @@ void TerminalPlatform::end_by_signal(int signal) {
 
 void TerminalPlatform::query_size() {
     winsize size{};
-    bool const known = ioctl(m_output, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0;
+    bool const known =
+        ioctl(m_output, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0;
     m_rows = known ? size.ws_row : k_text_rows;
     m_columns = known ? size.ws_col : k_text_columns;
 }
@@ -214,8 +228,10 @@ void TerminalPlatform::wait_for_input() {
         return;
     }
     short const input_events = fds[0].revents;
-    if (input_events & POLLIN) read_input();
-    else if (input_events & (POLLHUP | POLLERR | POLLNVAL)) throw terminal_gone();
+    if (input_events & POLLIN)
+        read_input();
+    else if (input_events & (POLLHUP | POLLERR | POLLNVAL))
+        throw terminal_gone();
 }
 
 void TerminalPlatform::read_input() {

@@ -12,10 +12,22 @@ namespace {
 
 // The 16 standard terminal colours in their usual order, as the PC shows them.
 constexpr std::array<Rgb, 16> k_standard_colours = {{
-    {0x00, 0x00, 0x00}, {0xAA, 0x00, 0x00}, {0x00, 0xAA, 0x00}, {0xAA, 0x55, 0x00},
-    {0x00, 0x00, 0xAA}, {0xAA, 0x00, 0xAA}, {0x00, 0xAA, 0xAA}, {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55}, {0xFF, 0x55, 0x55}, {0x55, 0xFF, 0x55}, {0xFF, 0xFF, 0x55},
-    {0x55, 0x55, 0xFF}, {0xFF, 0x55, 0xFF}, {0x55, 0xFF, 0xFF}, {0xFF, 0xFF, 0xFF},
+    {0x00, 0x00, 0x00},
+    {0xAA, 0x00, 0x00},
+    {0x00, 0xAA, 0x00},
+    {0xAA, 0x55, 0x00},
+    {0x00, 0x00, 0xAA},
+    {0xAA, 0x00, 0xAA},
+    {0x00, 0xAA, 0xAA},
+    {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55},
+    {0xFF, 0x55, 0x55},
+    {0x55, 0xFF, 0x55},
+    {0xFF, 0xFF, 0x55},
+    {0x55, 0x55, 0xFF},
+    {0xFF, 0x55, 0xFF},
+    {0x55, 0xFF, 0xFF},
+    {0xFF, 0xFF, 0xFF},
 }};
 
 // Braille dot bits by dot column (left, right) and dot row (top to bottom).
@@ -52,8 +64,12 @@ unsigned column_rows(std::uint8_t dots, int column) {
     return rows;
 }
 
-int top_row(unsigned rows) { return std::countr_zero(rows); }
-int bottom_row(unsigned rows) { return 31 - std::countl_zero(rows); }
+int top_row(unsigned rows) {
+    return std::countr_zero(rows);
+}
+int bottom_row(unsigned rows) {
+    return 31 - std::countl_zero(rows);
+}
 
 }  // namespace
 
@@ -77,10 +93,12 @@ TerminalCell terminal_cell(Screen const& screen, Cell cell, CharacterSet charact
     CellContent const content = read_cell(screen, cell);
     Rgb const foreground = display_colour_rgb(palette[static_cast<std::size_t>(content.colour)]);
     switch (content.kind) {
-        case CellKind::blank: return {U' ', background, background};
+        case CellKind::blank:
+            return {U' ', background, background};
         case CellKind::text:
             return {static_cast<char32_t>(content.character), foreground, background};
-        case CellKind::graphics: break;
+        case CellKind::graphics:
+            break;
     }
     CellInk const ink = cell_ink(screen, cell);
     if (characters == CharacterSet::ascii)
@@ -104,9 +122,9 @@ int nearest_standard_colour(Rgb colour) {
         return square(colour.red, other.red) + square(colour.green, other.green) +
                square(colour.blue, other.blue);
     };
-    auto const nearest = std::min_element(
-        k_standard_colours.begin(), k_standard_colours.end(),
-        [&distance](Rgb a, Rgb b) { return distance(a) < distance(b); });
+    auto const nearest =
+        std::min_element(k_standard_colours.begin(), k_standard_colours.end(),
+                         [&distance](Rgb a, Rgb b) { return distance(a) < distance(b); });
     return static_cast<int>(nearest - k_standard_colours.begin());
 }
 
@@ -130,8 +148,10 @@ std::string PictureEncoder::encode(TerminalPicture const& picture) {
             set_colours(out, cell);
             append_utf8(out, cell.character);
             // With autowrap off the cursor stays put on the terminal's last column.
-            if (column < k_text_columns) m_cursor = Cell{row, column + 1};
-            else m_cursor.reset();
+            if (column < k_text_columns)
+                m_cursor = Cell{row, column + 1};
+            else
+                m_cursor.reset();
         }
     }
     m_shown = picture;
@@ -173,8 +193,8 @@ void PictureEncoder::append_colour(std::string& out, Rgb colour, bool background
 
 std::string too_small_message(int rows, int columns) {
     std::string const wanted[] = {
-        "runes needs a terminal of 80 x 25; this one is " + std::to_string(columns) +
-            " x " + std::to_string(rows),
+        "runes needs a terminal of 80 x 25; this one is " + std::to_string(columns) + " x " +
+            std::to_string(rows),
         "runes needs at least 80 x 25",
         "80 x 25",
     };

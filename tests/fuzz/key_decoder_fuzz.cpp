@@ -27,18 +27,24 @@ struct KnownKey {
 
 std::vector<KnownKey> const& known_keys() {
     static std::vector<KnownKey> const keys = {
-        {"a", {'a'}, false},         {"Z", {'Z'}, false},           {"7", {'7'}, false},
-        {" ", {' '}, false},         {"[", {'['}, false},           {"O", {'O'}, false},
-        {"~", {'~'}, false},         {"\r", {13}, false},           {"\x7f", {8}, false},
-        {"\x08", {8}, false},        {"\x03", {3}, false},          {"\x1a", {26}, false},
-        {"\t", {9}, false},          {"\x1b[A", {0}, false},        {"\x1bOB", {0}, false},
-        {"\x1b[H", {0}, false},      {"\x1bOF", {0}, false},        {"\x1b[1~", {0}, false},
-        {"\x1b[4~", {0}, false},     {"\x1b[2~", {0}, false},       {"\x1b[6~", {0}, false},
-        {"\x1bOP", {0}, false},      {"\x1b[15~", {0}, false},      {"\x1b[24~", {0}, false},
-        {"\x1b[1;5A", {0}, false},   {"\x1b[15;2~", {0}, false},    {"\x1b[[A", {0}, false},
-        {"\x1b[[E", {0}, false},     {"\x1bx", {0}, false},         {"\x1b\r", {0}, false},
-        {"\xc3\xa9", {0x82}, false}, {"\xe2\x96\x91", {0xb0}, false}, {"\xe2\x82\xac", {}, false},
-        {"\x1b", {27}, true},        {"\x1b[", {0}, true},          {"\x1bO", {0}, true},
+        {"a", {'a'}, false},         {"Z", {'Z'}, false},
+        {"7", {'7'}, false},         {" ", {' '}, false},
+        {"[", {'['}, false},         {"O", {'O'}, false},
+        {"~", {'~'}, false},         {"\r", {13}, false},
+        {"\x7f", {8}, false},        {"\x08", {8}, false},
+        {"\x03", {3}, false},        {"\x1a", {26}, false},
+        {"\t", {9}, false},          {"\x1b[A", {0}, false},
+        {"\x1bOB", {0}, false},      {"\x1b[H", {0}, false},
+        {"\x1bOF", {0}, false},      {"\x1b[1~", {0}, false},
+        {"\x1b[4~", {0}, false},     {"\x1b[2~", {0}, false},
+        {"\x1b[6~", {0}, false},     {"\x1bOP", {0}, false},
+        {"\x1b[15~", {0}, false},    {"\x1b[24~", {0}, false},
+        {"\x1b[1;5A", {0}, false},   {"\x1b[15;2~", {0}, false},
+        {"\x1b[[A", {0}, false},     {"\x1b[[E", {0}, false},
+        {"\x1bx", {0}, false},       {"\x1b\r", {0}, false},
+        {"\xc3\xa9", {0x82}, false}, {"\xe2\x96\x91", {0xb0}, false},
+        {"\xe2\x82\xac", {}, false}, {"\x1b", {27}, true},
+        {"\x1b[", {0}, true},        {"\x1bO", {0}, true},
     };
     return keys;
 }
@@ -52,7 +58,8 @@ void round_trip(std::uint8_t const* data, std::size_t size, InputEncoding encodi
     auto flush = [&] {
         decoder.feed(read);
         read.clear();
-        while (decoder.has_key()) decoded.push_back(decoder.take_key());
+        while (decoder.has_key())
+            decoded.push_back(decoder.take_key());
     };
     for (std::size_t i = 0; i < size; ++i) {
         if (data[i] & 0x80) flush();
@@ -99,7 +106,9 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     if (size == 0) return 0;
     using runes::InputEncoding;
     InputEncoding const encoding = (data[0] & 1) ? InputEncoding::latin1 : InputEncoding::utf8;
-    if (data[0] & 2) runes::round_trip(data + 1, size - 1, encoding);
-    else runes::garbage(data + 1, size - 1, encoding);
+    if (data[0] & 2)
+        runes::round_trip(data + 1, size - 1, encoding);
+    else
+        runes::garbage(data + 1, size - 1, encoding);
     return 0;
 }

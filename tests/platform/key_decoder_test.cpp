@@ -15,8 +15,10 @@ std::vector<int> decode(std::vector<std::string> const& reads,
     std::vector<int> codes;
     for (std::string const& read : reads) {
         if (read.empty()) decoder.time_passed();
-        for (char const byte : read) decoder.feed(static_cast<std::uint8_t>(byte));
-        while (decoder.has_key()) codes.push_back(decoder.take_key());
+        for (char const byte : read)
+            decoder.feed(static_cast<std::uint8_t>(byte));
+        while (decoder.has_key())
+            codes.push_back(decoder.take_key());
     }
     return codes;
 }
@@ -28,7 +30,8 @@ struct Case {
 };
 
 void expect_cases(std::vector<Case> const& cases, InputEncoding encoding = InputEncoding::utf8) {
-    for (Case const& c : cases) EXPECT_EQ(decode(c.reads, encoding), c.codes) << c.what;
+    for (Case const& c : cases)
+        EXPECT_EQ(decode(c.reads, encoding), c.codes) << c.what;
 }
 
 TEST(KeyDecoderTest, PlainAndControlKeysKeepTheirCodes) {
@@ -46,7 +49,8 @@ TEST(KeyDecoderTest, EachEscapeSequenceIsOneCodeZero) {
         {"arrows, CSI", {"\x1b[A\x1b[B\x1b[C\x1b[D"}, {0, 0, 0, 0}},
         {"arrows and Home/End, SS3", {"\x1bOA\x1bOD\x1bOH\x1bOF"}, {0, 0, 0, 0}},
         {"Home/End, CSI", {"\x1b[H\x1b[F"}, {0, 0}},
-        {"1~ to 8~", {"\x1b[1~\x1b[2~\x1b[3~\x1b[4~\x1b[5~\x1b[6~\x1b[7~\x1b[8~"},
+        {"1~ to 8~",
+         {"\x1b[1~\x1b[2~\x1b[3~\x1b[4~\x1b[5~\x1b[6~\x1b[7~\x1b[8~"},
          {0, 0, 0, 0, 0, 0, 0, 0}},
         {"F1-F4, SS3", {"\x1bOP\x1bOQ\x1bOR\x1bOS"}, {0, 0, 0, 0}},
         {"F1-F12, 11~ to 24~", {"\x1b[11~\x1b[15~\x1b[17~\x1b[21~\x1b[24~"}, {0, 0, 0, 0, 0}},

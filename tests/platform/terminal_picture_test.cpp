@@ -21,16 +21,18 @@ Screen page_screen() {
 }
 
 // The top left pixel of a cell.
-Point corner(Cell cell) { return {(cell.column - 1) * 8, (cell.row - 1) * 14}; }
+Point corner(Cell cell) {
+    return {(cell.column - 1) * 8, (cell.row - 1) * 14};
+}
 
 TEST(TerminalPictureTest, CellsAreClassifiedFromTheirPixels) {
     Screen screen = page_screen();
     screen.locate(5, 5);
     screen.print_text("AB");
-    draw_line(screen, {0, 14 * 9 + 2}, {639, 14 * 9 + 2}, 14);          // across row 10
+    draw_line(screen, {0, 14 * 9 + 2}, {639, 14 * 9 + 2}, 14);  // across row 10
     draw_line(screen, {8 * 40, 14 * 14}, {8 * 50, 14 * 16}, 11, LineKind::filled_box);
     Point const stroke = corner({20, 30});
-    draw_line(screen, stroke, {stroke.x + 7, stroke.y + 13}, 14);         // a rune's diagonal
+    draw_line(screen, stroke, {stroke.x + 7, stroke.y + 13}, 14);          // a rune's diagonal
     set_pixel(screen, {corner({5, 6}).x + 7, corner({5, 6}).y + 13}, 14);  // a dot on the "B"
 
     struct Expected {
@@ -41,7 +43,8 @@ TEST(TerminalPictureTest, CellsAreClassifiedFromTheirPixels) {
     for (Expected const& e : {
              Expected{"a text cell", {5, 5}, {U'A', k_magenta, k_grey}},
              Expected{"a blank", {1, 1}, {U' ', k_grey, k_grey}},
-             Expected{"a cell under a line: the top dot row", {10, 3}, {U'\u2809', k_yellow, k_grey}},
+             Expected{
+                 "a cell under a line: the top dot row", {10, 3}, {U'\u2809', k_yellow, k_grey}},
              Expected{"a fill", {15, 45}, {U'\u2588', {0x55, 0xFF, 0xFF}, k_grey}},
              Expected{"the edge of a fill", {17, 45}, {U'\u2809', {0x55, 0xFF, 0xFF}, k_grey}},
              Expected{"a glyph stroke", {20, 30}, {U'\u28A3', k_yellow, k_grey}},
@@ -86,7 +89,8 @@ TEST(TerminalPictureTest, PaletteColoursFindTheirStandardTerminalColour) {
         int standard;
     };
     // black, magenta, brown, light grey, dark grey, light cyan, yellow, white
-    for (Case const& c : {Case{0, 0}, {5, 5}, {20, 3}, {7, 7}, {56, 8}, {59, 14}, {62, 11}, {63, 15}})
+    for (Case const& c :
+         {Case{0, 0}, {5, 5}, {20, 3}, {7, 7}, {56, 8}, {59, 14}, {62, 11}, {63, 15}})
         EXPECT_EQ(nearest_standard_colour(display_colour_rgb(c.display_colour)), c.standard)
             << c.display_colour;
 }

@@ -114,7 +114,8 @@ TEST_F(TerminalPlatformTest, KeysTypedBeforeTheStartAreKeptInOrder) {
     TerminalPlatform platform(pty.slave(), pty.slave(), {});
     platform.enter_graphics();
     pty.type("\x03\x1b");
-    for (int const code : {int{'a'}, int{'b'}, 0, 3, 27}) EXPECT_EQ(platform.next_key(), code);
+    for (int const code : {int{'a'}, int{'b'}, 0, 3, 27})
+        EXPECT_EQ(platform.next_key(), code);
 }
 
 TEST_F(TerminalPlatformTest, PresentWritesOnlyTheCellsThatChanged) {
