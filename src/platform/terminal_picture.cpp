@@ -82,6 +82,7 @@ char ascii_stand_in(std::uint8_t dots) {
     if (std::popcount(dots) == 1) return '.';
     if (std::popcount(rows) == 1) return rows == 0b1000 ? '_' : '-';
     if (left == 0 || right == 0) return '|';
+    if (left == right) return '=';  // lines across, one above the other
     if (bottom_row(left) < top_row(right)) return '\\';
     if (bottom_row(right) < top_row(left)) return '/';
     return '+';

@@ -73,6 +73,10 @@ int play(Options const& options) {
         // The platform is gone by now, so the terminal is the user's again when we speak.
         status = exit.exit_status();
         message = exit.what();
+    } catch (std::exception const& error) {
+        // Unwinding destroys the platform, so even an unforeseen error leaves the terminal whole.
+        status = k_exit_platform_failed;
+        message = error.what();
     }
     if (!message.empty()) std::fprintf(stderr, "runes: %s\n", message.c_str());
     return status;

@@ -68,6 +68,7 @@ TEST(TerminalPictureTest, AsciiTerminalsGetStandIns) {
              Case{"a top line", 0x09, '-'},
              Case{"a bottom line", 0xC0, '_'},
              Case{"a left line", 0x47, '|'},
+             Case{"two lines across", 0x2D, '='},
              Case{"falling diagonal", 0xA3, '\\'},
              Case{"rising diagonal", 0x58, '/'},
              Case{"a corner", 0x4F, '+'},
