@@ -1,6 +1,7 @@
 // Start-up, the main loop and its dispatch table.
 #include "shell/program.hpp"
 
+#include "runes/rune_chart.hpp"
 #include "shell/info_pages.hpp"
 #include "shell/menu_pages.hpp"
 #include "shell/stand_in_pages.hpp"
@@ -24,7 +25,7 @@ void Program::run() {
 void Program::start_up() {
     m_console.clear_screen();
     show_title_page(m_console);
-    show_stand_in_page(m_console, "THE RUNE CHART");
+    show_rune_chart(m_console);
 }
 
 void Program::run_pass() {

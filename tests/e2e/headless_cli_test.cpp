@@ -108,6 +108,13 @@ TEST_F(HeadlessCli, StartUpShowsTitleChartAndMenuThenEndsWith3WhenKeysRunOut) {
     ASSERT_EQ(snapshot_count(), 3);
     EXPECT_TRUE(text_at(page(1), {7, 32}, "RUNE ORVEX!", 5));
     EXPECT_TRUE(text_at(page(1), {23, 2}, "Press spacebar to continue", 14));
+    Screen const chart = page(2);
+    EXPECT_EQ(chart.attribute({35, 12}), 11);
+    EXPECT_EQ(chart.attribute({495 + 45, 180 + 56}), 11);
+    EXPECT_EQ(chart.attribute({50, 64}), 5);
+    EXPECT_TRUE(text_at(chart, {6, 6}, "Fehu", 5));
+    EXPECT_TRUE(text_at(chart, {18, 63}, "Opila", 5));
+    EXPECT_TRUE(text_at(chart, {23, 2}, "Press spacebar to continue", 14));
     EXPECT_TRUE(text_at(page(3), {4, 23}, "RUNES - A FUN & INTERESTING GAME", 5));
     EXPECT_TRUE(text_at(page(3), {21, 24}, "MAKE YOUR SELECTION HERE -->", 5));
     EXPECT_EQ(page(3).attribute({3, 3}), 14);

@@ -54,6 +54,7 @@ TEST_F(ProgramTest, StartsWithTitleThenChartThenTheMenu) {
     EXPECT_TRUE(text_at(title, {7, 14}, "                  RUNE ORVEX!", 5));
     EXPECT_TRUE(text_at(title, {23, 2}, "Press spacebar to continue", 14));
     EXPECT_EQ(title.palette()[0], 7);
+    EXPECT_TRUE(text_at(frame(1), {20, 15}, "A graphic presentation of the 24 Runes,", 5));
     EXPECT_TRUE(shows_menu(frame(2)));
     EXPECT_EQ(quit_flag, 0.0f);
 }
