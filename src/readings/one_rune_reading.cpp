@@ -2,7 +2,7 @@
 #include "readings/one_rune_reading.hpp"
 
 #include "readings/intro_texts.hpp"
-#include "readings/outline.hpp"
+#include "readings/reading_drawing.hpp"
 #include "runes/rune_page.hpp"
 
 namespace runes {
@@ -13,10 +13,7 @@ void show_one_rune_intro(Console& console) {
     console.clear_screen();
     console.set_mode();
     console.set_colour(5, 7);
-    for (int i = 0; i < static_cast<int>(k_one_rune_intro.size()); ++i) {
-        console.locate(6 + i, 10);
-        console.print_text(k_one_rune_intro[i]);
-    }
+    print_text_block(console, {6, 10}, k_one_rune_intro);
     draw_outline(console, {300, 190}, "R85D110L85U110");
     console.locate(16, 41);
     console.print_text(" GOAL");

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "readings/intro_texts.hpp"
-#include "readings/outline.hpp"
+#include "readings/reading_drawing.hpp"
 #include "runes/rune_page.hpp"
 
 namespace runes {
@@ -33,10 +33,7 @@ void show_six_rune_intro(Console& console) {
     console.clear_screen();
     console.set_mode();
     console.set_colour(5, 7);
-    for (int i = 0; i < static_cast<int>(k_six_rune_intro.size()); ++i) {
-        console.locate(2 + i, 5);
-        console.print_text(k_six_rune_intro[i]);
-    }
+    print_text_block(console, {2, 5}, k_six_rune_intro);
     draw_outline(console, {140, 200}, "R45D56L45U56");
     draw_outline(console, {200, 200}, "R45D56L45U56");
     draw_outline(console, {250, 200}, "R45D56L45U56");

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "readings/intro_texts.hpp"
-#include "readings/outline.hpp"
+#include "readings/reading_drawing.hpp"
 #include "runes/rune_page.hpp"
 
 namespace runes {
@@ -30,10 +30,7 @@ void show_three_rune_intro(Console& console) {
     console.clear_screen();
     console.set_mode();
     console.set_colour(5, 7);
-    for (int i = 0; i < static_cast<int>(k_three_rune_intro.size()); ++i) {
-        console.locate(3 + i, 10);
-        console.print_text(k_three_rune_intro[i]);
-    }
+    print_text_block(console, {3, 10}, k_three_rune_intro);
     draw_outline(console, {150, 190}, "R85D110L85U110");
     draw_outline(console, {300, 190}, "R85D110L85U110");
     draw_outline(console, {450, 190}, "R85D110L85U110");

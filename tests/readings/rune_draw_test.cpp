@@ -23,8 +23,10 @@ TEST(RuneGeneratorTest, FirstDrawAfterStartForEachSeedInTheTable) {
         float random_value;
         int rune_number;
     };
-    for (Case c : {Case{0, 0x000000, 0xC39EC3, 0.7641413f, 19}, {1, 0x3FF000, 0xC3CEC3, 0.7648737f, 19},
-                   {2, 0x400000, 0x039EC3, 0.0141413f, 1}, {30, 0x403E00, 0x7AE4C3, 0.4800531f, 12},
+    for (Case c : {Case{0, 0x000000, 0xC39EC3, 0.7641413f, 19},
+                   {1, 0x3FF000, 0xC3CEC3, 0.7648737f, 19},
+                   {2, 0x400000, 0x039EC3, 0.0141413f, 1},
+                   {30, 0x403E00, 0x7AE4C3, 0.4800531f, 12},
                    {59, 0xC04D00, 0xF6B7C3, 0.9637415f, 24}}) {
         RuneGenerator generator;
         generator.reseed_generator(c.seconds);
@@ -77,7 +79,8 @@ TEST(RuneDrawTest, LowByteHasPeriod256SoOnlySecondsAndPositionMatter) {
     }
     EXPECT_EQ(std::vector<std::uint32_t>(low_bytes.begin(), low_bytes.begin() + 6),
               (std::vector<std::uint32_t>{0xC3, 0x7A, 0x55, 0xC4, 0x77, 0x5E}));
-    for (int i = 0; i < 300 - 256; ++i) EXPECT_EQ(runes[i], runes[i + 256]) << "draw " << i + 1;
+    for (int i = 0; i < 300 - 256; ++i)
+        EXPECT_EQ(runes[i], runes[i + 256]) << "draw " << i + 1;
 }
 
 TEST(RuneDrawTest, ScalingIsExactAtTheRuneBoundaries) {
@@ -85,8 +88,12 @@ TEST(RuneDrawTest, ScalingIsExactAtTheRuneBoundaries) {
         std::uint32_t state;
         int rune_number;
     };
-    for (Case c : {Case{0x000000, 1}, {0x0AAAAA, 1}, {0x0AAAAB, 2}, {0xF55555, 23},
-                   {0xF55556, 24}, {0xFFFFFF, 24}}) {
+    for (Case c : {Case{0x000000, 1},
+                   {0x0AAAAA, 1},
+                   {0x0AAAAB, 2},
+                   {0xF55555, 23},
+                   {0xF55556, 24},
+                   {0xFFFFFF, 24}}) {
         float const random_value = static_cast<float>(c.state / k_two_to_24);
         EXPECT_EQ(scale_to_rune_number(random_value), c.rune_number) << std::hex << c.state;
     }
@@ -110,9 +117,12 @@ TEST(RuneDrawTest, SecondsAreRoundedToTheNearestWithTheCarry) {
         char const* text;
         int seed;
     };
-    for (Case c : {Case{{12, 34, 56, 49}, "12:34:56", 56}, {{12, 34, 56, 50}, "12:34:57", 57},
-                   {{12, 34, 59, 50}, "12:35:00", 0}, {{12, 59, 59, 99}, "13:00:00", 0},
-                   {{0, 0, 0, 0}, "00:00:00", 0}, {{23, 5, 9, 50}, "23:05:10", 10}}) {
+    for (Case c : {Case{{12, 34, 56, 49}, "12:34:56", 56},
+                   {{12, 34, 56, 50}, "12:34:57", 57},
+                   {{12, 34, 59, 50}, "12:35:00", 0},
+                   {{12, 59, 59, 99}, "13:00:00", 0},
+                   {{0, 0, 0, 0}, "00:00:00", 0},
+                   {{23, 5, 9, 50}, "23:05:10", 10}}) {
         EXPECT_EQ(rounded_time_text(c.clock), c.text);
         EXPECT_EQ(seed_number_from(c.clock), c.seed) << c.text;
     }
@@ -120,8 +130,10 @@ TEST(RuneDrawTest, SecondsAreRoundedToTheNearestWithTheCarry) {
 
 TEST(RuneDrawTest, TheDrawUsesTheRoundedSeconds) {
     // 59.50 rounds to 0 (rune 19 as the first draw), 1.50 to 2 (rune 1).
-    for (auto [clock, rune] : {std::pair{TimeOfDay{12, 34, 59, 50}, 19}, {{12, 34, 59, 49}, 24},
-                               {{8, 0, 1, 50}, 1}, {{8, 0, 1, 49}, 19}}) {
+    for (auto [clock, rune] : {std::pair{TimeOfDay{12, 34, 59, 50}, 19},
+                               {{12, 34, 59, 49}, 24},
+                               {{8, 0, 1, 50}, 1},
+                               {{8, 0, 1, 49}, 19}}) {
         RecordingPlatform platform({}, clock);
         Console console(platform);
         RuneDraw draw;
