@@ -1,10 +1,12 @@
 // Start-up, the main loop and its dispatch table.
 #include "shell/program.hpp"
 
+#include "readings/one_rune_reading.hpp"
+#include "readings/six_rune_reading.hpp"
+#include "readings/three_rune_reading.hpp"
 #include "runes/rune_chart.hpp"
 #include "shell/info_pages.hpp"
 #include "shell/menu_pages.hpp"
-#include "shell/stand_in_pages.hpp"
 
 namespace runes {
 
@@ -41,9 +43,9 @@ void Program::run_pass() {
 }
 
 void Program::show_how_to() { show_how_to_page(m_console); }
-void Program::run_one_rune() { show_stand_in_page(m_console, "1-RUNE READING"); }
-void Program::run_three_rune() { show_stand_in_page(m_console, "3-RUNE READING"); }
-void Program::run_six_rune() { show_stand_in_page(m_console, "6-RUNE READING"); }
+void Program::run_one_rune() { run_one_rune_reading(m_console, m_rune_draw); }
+void Program::run_three_rune() { run_three_rune_reading(m_console, m_rune_draw); }
+void Program::run_six_rune() { run_six_rune_reading(m_console, m_rune_draw); }
 
 void Program::show_bibliography() {
     show_bibliography_page_1(m_console);

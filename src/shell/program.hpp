@@ -5,6 +5,7 @@
 #include <string>
 
 #include "display/console.hpp"
+#include "readings/rune_draw.hpp"
 
 namespace runes {
 
@@ -35,6 +36,7 @@ private:
     static MenuEntry const k_dispatch_table[7];
 
     Console& m_console;
+    RuneDraw m_rune_draw;  // one generator for the whole run; each reading continues it
     float m_quit_flag = 0.0f;
     std::string m_menu_key;
 };

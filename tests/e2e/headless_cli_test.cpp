@@ -180,5 +180,21 @@ TEST_F(HeadlessCli, HelpAndVersionAnswerOnStandardOutput) {
     EXPECT_THAT(version.out, ::testing::MatchesRegex("runes [0-9]+\\.[0-9]+\\.[0-9]+\n"));
 }
 
+TEST_F(HeadlessCli, ThreeRuneReadingDrawsFromTheGivenClockAndFillsStepByStep) {
+    // title, chart, menu, intro page, three rune pages, the menu again
+    EXPECT_EQ(run_headless("  3    ").status, 3);
+    ASSERT_EQ(snapshot_count(), 8);
+    EXPECT_TRUE(text_at(page(4), {18, 59}, "YOU NOW", 5));
+    char const* const headings[] = {"12.", "10.", "5."};  // the first draws at 30 seconds
+    for (int step = 1; step <= 3; ++step) {
+        Screen const screen = page(4 + step);
+        EXPECT_TRUE(text_at(screen, {3, 10}, headings[step - 1], 14)) << step;
+        EXPECT_EQ(screen.attribute({511, 236}), 5) << step;
+        EXPECT_EQ(screen.attribute({431, 236}), step >= 2 ? 5 : 0) << step;
+        EXPECT_EQ(screen.attribute({351, 236}), step == 3 ? 5 : 0) << step;
+    }
+    EXPECT_TRUE(text_at(page(8), {4, 23}, "RUNES - A FUN & INTERESTING GAME", 5));
+}
+
 }  // namespace
 }  // namespace runes
