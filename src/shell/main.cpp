@@ -1,5 +1,6 @@
 // The entry point: options, then the platform, then the game. The only file that picks a platform.
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <span>
 
@@ -9,12 +10,36 @@
 #include "shell/options.hpp"
 #include "shell/program.hpp"
 
+#ifdef RUNES_HAVE_WINDOW
+#include "platform/window.hpp"
+#endif
+
 #ifndef RUNES_VERSION
 #define RUNES_VERSION "unknown"
 #endif
 
 namespace runes {
 namespace {
+
+std::unique_ptr<Platform> make_window_platform(Options const& options, Clock clock) {
+#ifdef RUNES_HAVE_WINDOW
+    WindowSettings const settings{options.scale,
+                                  options.fullscreen ? StartMode::fullscreen : StartMode::windowed,
+                                  options.square_pixels ? PixelShape::square : PixelShape::tall};
+    return std::make_unique<WindowPlatform>(settings, clock);
+#else
+    static_cast<void>(options);
+    static_cast<void>(clock);
+    throw PlatformExit(k_exit_platform_failed,
+                       "this build has no window platform: SDL2 was not found when it was built");
+#endif
+}
+
+#ifdef RUNES_HAVE_WINDOW
+bool display_named() {
+    return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
+}
+#endif
 
 std::unique_ptr<Platform> make_platform(Options const& options) {
     Clock const clock(options.clock);
@@ -23,11 +48,21 @@ std::unique_ptr<Platform> make_platform(Options const& options) {
             return std::make_unique<HeadlessPlatform>(parse_key_script(*options.key_script), clock,
                                                       options.snapshot_dir);
         case PlatformChoice::window:
-            throw PlatformExit(k_exit_platform_failed, "this build has no window platform");
+            return make_window_platform(options, clock);
         case PlatformChoice::terminal:
             throw PlatformExit(k_exit_platform_failed, "this build has no terminal platform");
-        case PlatformChoice::automatic: break;
+        case PlatformChoice::automatic:
+            break;
     }
+#ifdef RUNES_HAVE_WINDOW
+    if (display_named()) {
+        try {
+            return make_window_platform(options, clock);
+        } catch (PlatformExit const&) {
+            // The display named cannot be reached: the terminal is next.
+        }
+    }
+#endif
     throw PlatformExit(k_exit_platform_failed,
                        "no display or terminal to play on; try 'runes --headless --keys SCRIPT'");
 }
