@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <string>
 
 #include "display/screen.hpp"
@@ -70,6 +71,20 @@ SDL_Rect sdl_rect(Rect r) {
     return {r.x, r.y, r.width, r.height};
 }
 
+bool environment_names(char const* variable) {
+    char const* const value = std::getenv(variable);
+    return value != nullptr && *value != '\0';
+}
+
+// The desktop displays the environment names, so that SDL never settles on an invisible
+// offscreen window or tries a console driver; SDL_VIDEODRIVER, if set, still decides.
+std::string named_display_drivers() {
+    std::string drivers;
+    if (environment_names("DISPLAY")) drivers = "x11";
+    if (environment_names("WAYLAND_DISPLAY")) drivers += drivers.empty() ? "wayland" : ",wayland";
+    return drivers;
+}
+
 }  // namespace
 
 SdlVideo::SdlVideo() {
@@ -77,6 +92,13 @@ SdlVideo::SdlVideo() {
     // a page can wait for hours.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    if (!environment_names("SDL_VIDEODRIVER")) {
+        std::string const drivers = named_display_drivers();
+        if (drivers.empty())
+            throw PlatformExit(1,
+                               "cannot open a window: neither DISPLAY nor WAYLAND_DISPLAY is set");
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) fail("cannot reach a display");
 }
 

@@ -1,6 +1,5 @@
 // The entry point: options, then the platform, then the game. The only file that picks a platform.
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <span>
 
@@ -35,12 +34,6 @@ std::unique_ptr<Platform> make_window_platform(Options const& options, Clock clo
 #endif
 }
 
-#ifdef RUNES_HAVE_WINDOW
-bool display_named() {
-    return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
-}
-#endif
-
 std::unique_ptr<Platform> make_platform(Options const& options) {
     Clock const clock(options.clock);
     switch (options.platform) {
@@ -55,12 +48,10 @@ std::unique_ptr<Platform> make_platform(Options const& options) {
             break;
     }
 #ifdef RUNES_HAVE_WINDOW
-    if (display_named()) {
-        try {
-            return make_window_platform(options, clock);
-        } catch (PlatformExit const&) {
-            // The display named cannot be reached: the terminal is next.
-        }
+    try {
+        return make_window_platform(options, clock);
+    } catch (PlatformExit const&) {
+        // No display named, or it cannot be reached: the terminal is next.
     }
 #endif
     throw PlatformExit(k_exit_platform_failed,
