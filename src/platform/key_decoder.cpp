@@ -4,7 +4,7 @@
 
 #include <cassert>
 
-#include "platform/cp437_input.hpp"
+#include "platform/cp437.hpp"
 
 namespace runes {
 namespace {
@@ -195,7 +195,7 @@ void KeyDecoder::finish_character() {
     }
     if (m_alt)
         emit(k_extended_key);
-    else if (std::optional<unsigned char> const code = cp437_code(m_character))
+    else if (std::optional<unsigned char> const code = cp437_from_unicode(m_character))
         emit(*code);
     m_alt = false;
     m_state = State::ground;

@@ -28,6 +28,10 @@ int main() {
 #include "platform/terminal.hpp"
 #include "shell/options.hpp"
 
+#ifdef RUNES_HAVE_WINDOW
+#include "platform/window.hpp"
+#endif
+
 #ifndef RUNES_VERSION
 #define RUNES_VERSION "unknown"
 #endif
@@ -40,6 +44,20 @@ std::unique_ptr<Platform> make_terminal_platform() {
                                               terminal_traits_from_environment());
 }
 
+std::unique_ptr<Platform> make_window_platform(Options const& options, Clock clock) {
+#ifdef RUNES_HAVE_WINDOW
+    WindowSettings const settings{options.scale,
+                                  options.fullscreen ? StartMode::fullscreen : StartMode::windowed,
+                                  options.square_pixels ? PixelShape::square : PixelShape::tall};
+    return std::make_unique<WindowPlatform>(settings, clock);
+#else
+    static_cast<void>(options);
+    static_cast<void>(clock);
+    throw PlatformExit(k_exit_platform_failed,
+                       "this build has no window platform: SDL2 was not found when it was built");
+#endif
+}
+
 std::unique_ptr<Platform> make_platform(Options const& options) {
     Clock const clock(options.clock);
     switch (options.platform) {
@@ -47,7 +65,7 @@ std::unique_ptr<Platform> make_platform(Options const& options) {
             return std::make_unique<HeadlessPlatform>(parse_key_script(*options.key_script), clock,
                                                       options.snapshot_dir);
         case PlatformChoice::window:
-            throw PlatformExit(k_exit_platform_failed, "this build has no window platform");
+            return make_window_platform(options, clock);
         case PlatformChoice::terminal:
             if (!standard_streams_are_terminals())
                 throw PlatformExit(k_exit_platform_failed,
@@ -56,6 +74,13 @@ std::unique_ptr<Platform> make_platform(Options const& options) {
         case PlatformChoice::automatic:
             break;
     }
+#ifdef RUNES_HAVE_WINDOW
+    try {
+        return make_window_platform(options, clock);
+    } catch (PlatformExit const&) {
+        // No display named, or it cannot be reached: the terminal is next.
+    }
+#endif
     if (standard_streams_are_terminals()) return make_terminal_platform();
     throw PlatformExit(k_exit_platform_failed,
                        "no display or terminal to play on; try 'runes --headless --keys SCRIPT'");

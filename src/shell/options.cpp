@@ -117,7 +117,7 @@ Platforms:
 
 Window options:
   --scale N           enlarge by the whole factor N (1-16)
-  --fullscreen        start in fullscreen (Alt+Enter toggles)
+  --fullscreen        start in fullscreen (Alt+Enter toggles it)
   --square-pixels     show 640 x 350 without the 4:3 correction
 
 Headless options:
@@ -129,8 +129,9 @@ Headless options:
   --snapshots DIR     write DIR/0001.png, 0002.png, ... at every key wait
   --clock TIME        fix the time of day that every clock read returns
 
-Exit status: 0 after the exit page, 1 when the platform fails,
-2 for a usage error, 3 when the key script runs out.
+Exit status: 0 after the exit page or when the window is closed,
+1 when the platform fails, 2 for a usage error, 3 when the key script
+runs out, 128+N when ended by signal N (130 for SIGINT, 143 for SIGTERM).
 )";
 }
 

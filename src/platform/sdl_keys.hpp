@@ -1,0 +1,40 @@
+// Turns SDL keyboard and text events into the game's key codes, one code per key press.
+// Used by the window platform; a pure state machine, so tests feed it recorded event sequences.
+#pragma once
+
+#include <SDL.h>
+
+#include <optional>
+#include <string>
+
+namespace runes {
+
+struct KeyTranslation {
+    std::string codes;  // the key codes the event completes, oldest first
+    bool toggle_fullscreen = false;
+    friend bool operator==(KeyTranslation const&, KeyTranslation const&) = default;
+};
+
+// Printable characters come from text events only, so the user's layout, AltGr and dead keys all
+// apply; key-down events give the codes of keys that never type text (Enter, arrows, Ctrl+letter,
+// Alt+key). SDL also sends text after many Ctrl and Alt combinations: that text is dropped.
+class SdlKeyTranslator {
+public:
+    KeyTranslation translate(SDL_Event const& event);
+
+    // Called when SDL has no more events queued: a key press still awaiting its text (which SDL
+    // queues together with the key-down) typed none.
+    KeyTranslation end_of_events();
+
+private:
+    KeyTranslation key_down(SDL_Keysym const& key);
+    std::string text_input(char const* utf8);
+    std::string resolve_awaited_key();
+
+    // Keys whose meaning the text event decides: right Alt is Alt on some layouts and AltGr on
+    // others, and a keypad digit types text only with NumLock (whose state SDL can report late).
+    std::optional<SDL_Keycode> m_awaiting_text;
+    bool m_drop_next_text = false;  // the key-down already gave this press its code
+};
+
+}  // namespace runes

@@ -1,0 +1,48 @@
+// Window geometry as plain integer arithmetic, so it can be tested without a display.
+#include "platform/window_layout.hpp"
+
+#include <algorithm>
+
+#include "display/screen.hpp"
+
+namespace runes {
+namespace {
+
+int ceil_div(int a, int b) {
+    return (a + b - 1) / b;
+}
+
+}  // namespace
+
+Size picture_base(PixelShape shape) {
+    return {k_screen_width, shape == PixelShape::tall ? 480 : k_screen_height};
+}
+
+Rect letterbox(Size output, PixelShape shape) {
+    Size const base = picture_base(shape);
+    // Cross-multiplied so that exact multiples of the base come out exact.
+    int width = output.width;
+    int height = output.width * base.height / base.width;
+    if (height > output.height) {
+        height = output.height;
+        width = output.height * base.width / base.height;
+    }
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    return {(output.width - width) / 2, (output.height - height) / 2, width, height};
+}
+
+Size whole_factors(Size picture) {
+    return {std::max(1, ceil_div(picture.width, k_screen_width)),
+            std::max(1, ceil_div(picture.height, k_screen_height))};
+}
+
+Size initial_window_size(int scale, Size usable_area, PixelShape shape) {
+    Size const base = picture_base(shape);
+    if (scale <= 0)
+        scale =
+            std::max(1, std::min(usable_area.width / base.width, usable_area.height / base.height));
+    return {base.width * scale, base.height * scale};
+}
+
+}  // namespace runes
