@@ -8,7 +8,7 @@ GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 CMAKE_FLAGS ?=
 FONT_SCALE ?= 4
 
-.PHONY: all build run test sanitize bench fuzz font-sheet web web-test web-measure clean
+.PHONY: all build run test sanitize bench fuzz font-sheet pictures package package-test web web-test web-measure clean
 
 all: build
 
@@ -46,6 +46,19 @@ fuzz:
 # The whole font magnified, for reviewing the glyphs by eye.
 font-sheet: build
 	$(BUILD_DIR)/runes-font-sheet docs/font-sheet.png $(FONT_SCALE)
+
+# The README's pictures, made by the headless platform from one fixed script.
+PICTURES_DIR ?= docs/pictures
+pictures: build
+	tools/make_pictures.sh $(PICTURES_DIR) $(BUILD_DIR)/runes
+
+# The Debian package, built by CPack from the release build: build/runes_VERSION_ARCH.deb.
+package: build
+	cd $(BUILD_DIR) && cpack -G DEB
+
+# Installs the package with apt-get, plays the installed program headless, removes it again.
+package-test: package
+	tools/check_package.sh $(BUILD_DIR)
 
 # The browser page (needs Debian's emscripten): a static folder in build-web/site.
 web:

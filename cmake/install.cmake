@@ -5,7 +5,14 @@ set(RUNES_MANUAL_DATE "December 2026")
 configure_file(${PROJECT_SOURCE_DIR}/data/runes.6.in ${PROJECT_BINARY_DIR}/runes.6 @ONLY)
 
 install(TARGETS runes RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${PROJECT_BINARY_DIR}/runes.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+# Installed compressed, as man finds pages on Debian; -n keeps the archive free of a timestamp.
+find_program(GZIP gzip REQUIRED)
+add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/runes.6.gz
+  COMMAND ${GZIP} -9 -n -c ${PROJECT_BINARY_DIR}/runes.6 > ${PROJECT_BINARY_DIR}/runes.6.gz
+  DEPENDS ${PROJECT_BINARY_DIR}/runes.6
+  COMMENT "Compressing the manual page")
+add_custom_target(runes-manual ALL DEPENDS ${PROJECT_BINARY_DIR}/runes.6.gz)
+install(FILES ${PROJECT_BINARY_DIR}/runes.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES ${PROJECT_SOURCE_DIR}/data/runes.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 

@@ -1,5 +1,5 @@
-// Turns one browser key press into the code the game's wait_key returns, or null for a press the
-// game does not take (a modifier alone, a dead key, the system's and browser's shortcuts).
+// Turns one browser key press into the code the game's wait_key returns (a character above ASCII
+// as its code point, mapped by the web platform), or null for a press the game does not take (a modifier alone, a dead key, the system's and browser's shortcuts).
 // Called by page.js for every keydown; tested as a table by tests/web/keys.test.mjs.
 
 // Keys with a character code of their own.
@@ -48,10 +48,10 @@ export function key_code(press) {
     return character_code(press.key);
 }
 
-// One printable character: its ASCII code; one outside ASCII is still a key press, code 0.
+// One printable character: its ASCII code, or above ASCII its Unicode code point, which the
+// game's web platform turns into the code page 437 code (or drops, where the set has none).
 function character_code(key) {
     if ([...key].length !== 1) return null;  // "Shift", "Dead", "Unidentified", "Process", ...
     const code = key.codePointAt(0);
-    if (code >= 32 && code <= 126) return code;
-    return code > 126 ? 0 : null;
+    return code >= 32 && code !== 127 ? code : null;
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/clock.hpp"
+#include "platform/cp437.hpp"
 
 namespace {
 
@@ -62,9 +63,14 @@ void WebPlatform::present(Screen const& screen) {
 }
 
 unsigned char WebPlatform::next_key() {
-    int key = page_take_key();
-    if (key < 0) key = page_wait_key();
-    return static_cast<unsigned char>(key);
+    for (;;) {
+        int key = page_take_key();
+        if (key < 0) key = page_wait_key();
+        if (key < 0x80) return static_cast<unsigned char>(key);
+        // The page hands on characters above ASCII as code points, as the window's text does.
+        if (std::optional<unsigned char> const code = cp437_from_unicode(static_cast<char32_t>(key)))
+            return *code;
+    }
 }
 
 TimeOfDay WebPlatform::time_of_day() {

@@ -1,8 +1,8 @@
 // The rune draw: rounding the clock to a seed, the generator's two steps and the scaling to 1-24.
 #include "readings/rune_draw.hpp"
 
-#include <bit>
 #include <cmath>
+#include <cstring>
 
 namespace runes {
 
@@ -18,7 +18,10 @@ void append_two_digits(std::string& text, int value) {
 }  // namespace
 
 void RuneGenerator::reseed_generator(double seed_number) {
-    auto const bits = std::bit_cast<std::uint64_t>(seed_number);
+    // memcpy, not std::bit_cast: the browser build's library does not have it yet.
+    std::uint64_t bits = 0;
+    static_assert(sizeof bits == sizeof seed_number);
+    std::memcpy(&bits, &seed_number, sizeof bits);
     auto const w3 = static_cast<std::uint32_t>(bits >> 48) & 0xFFFF;
     auto const w2 = static_cast<std::uint32_t>(bits >> 32) & 0xFFFF;
     m_state = ((w3 ^ w2) << 8) | (m_state & 0xFF);

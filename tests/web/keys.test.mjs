@@ -23,7 +23,9 @@ test("key presses translate to the codes of wait_key", () => {
         [press("~", "Backquote", { shift: true }), 126],
         [press("z", "KeyY"), 122],
         [press("@", "KeyQ", { ctrl: true, alt: true, alt_graph: true }), 64],  // AltGr+Q
-        [press("é", "Digit2"), 0],  // a character outside ASCII is still a key press
+        // above ASCII the code point goes on; the web platform turns it into code page 437
+        [press("é", "Digit2"), 0xE9],
+        [press("€", "KeyE", { ctrl: true, alt: true, alt_graph: true }), 0x20AC],
         // keys with a code of their own
         [press("Enter", "Enter"), 13],
         [press("Enter", "NumpadEnter"), 13],
