@@ -27,13 +27,14 @@ bool encode(std::FILE* file, std::uint8_t const* pixels, png_bytep* rows, int wi
         return false;
     }
     png_init_io(png, file);
-    // The pictures are large flat areas: fast compression is nearly as small as the best.
+    // The pictures are large flat areas: run-length deflate of the unfiltered rows is both the
+    // fastest and, here, smaller than filtering first.
     png_set_compression_level(png, 1);
     png_set_compression_strategy(png, Z_RLE);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 channels == 4 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE,
-                 PNG_FILTER_TYPE_BASE);
+                 channels == 4 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
     for (int y = 0; y < height; ++y)
         rows[y] = const_cast<png_bytep>(pixels + static_cast<std::size_t>(y) * width * channels);
     png_write_info(png, info);
