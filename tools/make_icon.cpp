@@ -71,7 +71,8 @@ public:
         std::vector<std::uint8_t> pixels;
         pixels.reserve(static_cast<std::size_t>(m_size) * m_size * 4);
         for (int y = 0; y < m_size; ++y)
-            for (int x = 0; x < m_size; ++x) append_pixel(pixels, x, y);
+            for (int x = 0; x < m_size; ++x)
+                append_pixel(pixels, x, y);
         return pixels;
     }
 
@@ -80,7 +81,8 @@ private:
         Rgba sum{0, 0, 0, 0};
         for (int sy = 0; sy < k_supersampling; ++sy) {
             for (int sx = 0; sx < k_supersampling; ++sx) {
-                Rgba const c = sample(x + (sx + 0.5) / k_supersampling, y + (sy + 0.5) / k_supersampling);
+                Rgba const c =
+                    sample(x + (sx + 0.5) / k_supersampling, y + (sy + 0.5) / k_supersampling);
                 sum = {sum.red + c.red * c.alpha, sum.green + c.green * c.alpha,
                        sum.blue + c.blue * c.alpha, sum.alpha + c.alpha};
             }
@@ -104,14 +106,16 @@ private:
 int main(int argc, char** argv) {
     int size = 0;
     std::string_view const size_text = argc == 3 ? argv[2] : "";
-    auto const [end, error] = std::from_chars(size_text.data(), size_text.data() + size_text.size(), size);
-    if (argc != 3 || error != std::errc() || end != size_text.data() + size_text.size() || size < 16 ||
-        size > 1024) {
+    auto const [end, error] =
+        std::from_chars(size_text.data(), size_text.data() + size_text.size(), size);
+    if (argc != 3 || error != std::errc() || end != size_text.data() + size_text.size() ||
+        size < 16 || size > 1024) {
         std::fprintf(stderr, "usage: runes-make-icon OUTPUT.png SIZE (16-1024)\n");
         return 2;
     }
     std::vector<std::uint8_t> const pixels = IconPainter(size).paint();
-    std::string const failure = runes::write_png(argv[1], pixels, size, size, runes::PixelFormat::rgba);
+    std::string const failure =
+        runes::write_png(argv[1], pixels, size, size, runes::PixelFormat::rgba);
     if (!failure.empty()) {
         std::fprintf(stderr, "runes-make-icon: cannot write '%s': %s\n", argv[1], failure.c_str());
         return 1;

@@ -38,7 +38,8 @@ CellContent read_cell(Screen const& screen, Cell cell) {
         for (int bit = 0; bit < k_cell_width; ++bit) {
             int const a = screen.attribute({left + bit, top + row});
             ++uses[static_cast<std::size_t>(a)];
-            if (a != 0) mask[static_cast<std::size_t>(row)] |= static_cast<std::uint8_t>(0x80 >> bit);
+            if (a != 0)
+                mask[static_cast<std::size_t>(row)] |= static_cast<std::uint8_t>(0x80 >> bit);
         }
     }
     auto const most_used = std::max_element(uses.begin() + 1, uses.end());
@@ -49,7 +50,8 @@ CellContent read_cell(Screen const& screen, Cell cell) {
     if (colours_used == 1) {
         auto const& index = glyph_index();
         auto const found = std::lower_bound(index.begin(), index.end(), GlyphEntry{mask, '\0'});
-        if (found != index.end() && found->first == mask) return {CellKind::text, found->second, colour};
+        if (found != index.end() && found->first == mask)
+            return {CellKind::text, found->second, colour};
     }
     return {CellKind::graphics, ' ', colour};
 }

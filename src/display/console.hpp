@@ -22,7 +22,9 @@ public:
 
     void set_mode();
     void clear_screen() { m_screen.clear_screen(); }
-    void set_colour(int text_colour, int background) { m_screen.set_colour(text_colour, background); }
+    void set_colour(int text_colour, int background) {
+        m_screen.set_colour(text_colour, background);
+    }
     void locate(int row, int column) { m_screen.locate(row, column); }
     void print_text(std::string_view text) { m_screen.print_text(text); }
 

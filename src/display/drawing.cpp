@@ -17,7 +17,8 @@ void plot_line(Screen& screen, Point a, Point b, int colour) {
     int const step = dy >= 0 ? 1 : -1;
     Point p = a;
     if (dx == 0) {
-        for (int i = 0; i <= n; ++i, p.y += step) screen.plot(p, colour);
+        for (int i = 0; i <= n; ++i, p.y += step)
+            screen.plot(p, colour);
     } else if (n < dx) {
         int error = 4 * n - dx;
         for (int i = 0; i <= dx; ++i, ++p.x) {
@@ -49,7 +50,8 @@ void fill_box(Screen& screen, Point a, Point b, int colour) {
     int const top = std::max(std::min(a.y, b.y), 0);
     int const bottom = std::min(std::max(a.y, b.y), k_screen_height - 1);
     for (int y = top; y <= bottom; ++y)
-        for (int x = left; x <= right; ++x) screen.plot({x, y}, colour);
+        for (int x = left; x <= right; ++x)
+            screen.plot({x, y}, colour);
 }
 
 struct Move {
@@ -76,10 +78,14 @@ bool read_move(std::string_view& path, Move& move) {
 
 Point moved(Point p, Move move) {
     switch (move.direction) {
-        case 'U': return {p.x, p.y - move.count};
-        case 'D': return {p.x, p.y + move.count};
-        case 'L': return {p.x - move.count, p.y};
-        default: return {p.x + move.count, p.y};
+        case 'U':
+            return {p.x, p.y - move.count};
+        case 'D':
+            return {p.x, p.y + move.count};
+        case 'L':
+            return {p.x - move.count, p.y};
+        default:
+            return {p.x + move.count, p.y};
     }
 }
 
@@ -95,14 +101,18 @@ void draw_line(Screen& screen, Point a, Point b, std::optional<int> colour, Line
     int const c = colour.value_or(screen.text_colour());
     screen.set_pen(c, b);
     switch (kind) {
-        case LineKind::line: plot_line(screen, a, b, c); break;
+        case LineKind::line:
+            plot_line(screen, a, b, c);
+            break;
         case LineKind::box:
             plot_line(screen, {a.x, b.y}, {b.x, b.y}, c);
             plot_line(screen, {a.x, a.y}, {b.x, a.y}, c);
             plot_line(screen, {b.x, a.y}, {b.x, b.y}, c);
             plot_line(screen, {a.x, a.y}, {a.x, b.y}, c);
             break;
-        case LineKind::filled_box: fill_box(screen, a, b, c); break;
+        case LineKind::filled_box:
+            fill_box(screen, a, b, c);
+            break;
     }
 }
 

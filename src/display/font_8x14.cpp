@@ -16,7 +16,8 @@ constexpr std::string_view k_glyph_pictures[k_glyph_count * k_glyph_rows] = {
 
 constexpr std::uint8_t row_bits(std::string_view picture) {
     std::uint8_t bits = 0;
-    for (char pixel : picture) bits = static_cast<std::uint8_t>((bits << 1) | (pixel == '#'));
+    for (char pixel : picture)
+        bits = static_cast<std::uint8_t>((bits << 1) | (pixel == '#'));
     return bits;
 }
 

@@ -71,9 +71,9 @@ constexpr std::array<std::uint64_t, 256> spread_row_bits() {
     for (unsigned bits = 0; bits < 256; ++bits)
         for (unsigned pixel = 0; pixel < 8; ++pixel)
             if (bits & (0x80u >> pixel))
-                table[bits] |= std::uint64_t{0xFF} << (8 * (std::endian::native == std::endian::little
-                                                                 ? pixel
-                                                                 : 7 - pixel));
+                table[bits] |=
+                    std::uint64_t{0xFF}
+                    << (8 * (std::endian::native == std::endian::little ? pixel : 7 - pixel));
     return table;
 }
 

@@ -49,7 +49,8 @@ constexpr Rgb display_colour_rgb(int display_colour) {
 
 using Palette = std::array<std::uint8_t, k_palette_size>;
 
-inline constexpr Palette k_default_palette = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
+inline constexpr Palette k_default_palette = {0,  1,  2,  3,  4,  5,  20, 7,
+                                              56, 57, 58, 59, 60, 61, 62, 63};
 inline constexpr Point k_screen_centre = {320, 175};
 
 class Screen {

@@ -13,7 +13,8 @@ TimeOfDay Clock::now() const {
     std::tm local{};
     localtime_r(&seconds, &local);
     auto const since_second = now - std::chrono::system_clock::from_time_t(seconds);
-    auto const hundredths = std::chrono::duration_cast<std::chrono::milliseconds>(since_second) / 10;
+    auto const hundredths =
+        std::chrono::duration_cast<std::chrono::milliseconds>(since_second) / 10;
     int const h = static_cast<int>(hundredths.count());
     return {local.tm_hour, local.tm_min, local.tm_sec < 60 ? local.tm_sec : 59,
             h >= 0 && h < 100 ? h : 0};
@@ -30,7 +31,8 @@ bool two_digits(std::string_view text, std::size_t at, int limit, int& value) {
 }  // namespace
 
 std::optional<TimeOfDay> parse_time_of_day(std::string_view text) {
-    if (text.size() != 11 || text[2] != ':' || text[5] != ':' || text[8] != '.') return std::nullopt;
+    if (text.size() != 11 || text[2] != ':' || text[5] != ':' || text[8] != '.')
+        return std::nullopt;
     TimeOfDay time{};
     if (!two_digits(text, 0, 24, time.hours) || !two_digits(text, 3, 60, time.minutes) ||
         !two_digits(text, 6, 60, time.seconds) || !two_digits(text, 9, 100, time.hundredths))

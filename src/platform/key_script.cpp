@@ -14,6 +14,7 @@ struct KeyName {
 };
 
 // Keys with a character code, then the keys that have none (code 0).
+// clang-format off
 constexpr std::array<KeyName, 29> k_named_keys = {{
     {"lt", 60}, {"Enter", 13}, {"Esc", 27}, {"Tab", 9}, {"Backspace", 8}, {"Space", 32},
     {"Up", 0}, {"Down", 0}, {"Left", 0}, {"Right", 0}, {"Home", 0}, {"End", 0},
@@ -21,9 +22,14 @@ constexpr std::array<KeyName, 29> k_named_keys = {{
     {"F1", 0}, {"F2", 0}, {"F3", 0}, {"F4", 0}, {"F5", 0}, {"F6", 0},
     {"F7", 0}, {"F8", 0}, {"F9", 0}, {"F10", 0}, {"F11", 0}, {"F12", 0},
 }};
+// clang-format on
 
-bool is_upper(char c) { return c >= 'A' && c <= 'Z'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_upper(char c) {
+    return c >= 'A' && c <= 'Z';
+}
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 std::optional<unsigned char> code_of(std::string_view name) {
     for (KeyName const& key : k_named_keys)
@@ -35,7 +41,9 @@ std::optional<unsigned char> code_of(std::string_view name) {
     return std::nullopt;
 }
 
-std::string quoted(std::string_view token) { return "'" + std::string(token) + "'"; }
+std::string quoted(std::string_view token) {
+    return "'" + std::string(token) + "'";
+}
 
 }  // namespace
 
@@ -47,8 +55,9 @@ std::vector<unsigned char> parse_key_script(std::string_view script) {
         if (c != '<') {
             if (c < 32 || c > 126)
                 throw KeyScriptError("key script: character code " +
-                                     std::to_string(static_cast<unsigned char>(c)) + " at position " +
-                                     std::to_string(at + 1) + " is not a printable key; use a <Name>");
+                                     std::to_string(static_cast<unsigned char>(c)) +
+                                     " at position " + std::to_string(at + 1) +
+                                     " is not a printable key; use a <Name>");
             keys.push_back(static_cast<unsigned char>(c));
             continue;
         }

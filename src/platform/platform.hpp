@@ -32,8 +32,8 @@ private:
 
 class Platform {
 public:
-    virtual ~Platform() = default;            // leaves the platform as it found it
-    virtual void enter_graphics() = 0;        // the first set_mode: open the window, take the terminal
+    virtual ~Platform() = default;      // leaves the platform as it found it
+    virtual void enter_graphics() = 0;  // the first set_mode: open the window, take the terminal
     virtual void present(Screen const&) = 0;  // called just before every key wait
     virtual unsigned char next_key() = 0;     // blocks; one code per key press, in order
     virtual TimeOfDay time_of_day() = 0;      // local time with hundredths

@@ -68,7 +68,8 @@ unsigned char WebPlatform::next_key() {
         if (key < 0) key = page_wait_key();
         if (key < 0x80) return static_cast<unsigned char>(key);
         // The page hands on characters above ASCII as code points, as the window's text does.
-        if (std::optional<unsigned char> const code = cp437_from_unicode(static_cast<char32_t>(key)))
+        if (std::optional<unsigned char> const code =
+                cp437_from_unicode(static_cast<char32_t>(key)))
             return *code;
     }
 }

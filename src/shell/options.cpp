@@ -24,7 +24,8 @@ struct Reader {
 
 void choose_platform(Options& options, PlatformChoice choice, std::string_view name) {
     if (options.platform != PlatformChoice::automatic && options.platform != choice)
-        throw UsageError("option '" + std::string(name) + "' conflicts with another platform option");
+        throw UsageError("option '" + std::string(name) +
+                         "' conflicts with another platform option");
     options.platform = choice;
 }
 
@@ -55,8 +56,8 @@ Options parse_options(std::span<char const* const> arguments) {
     while (reader.next < arguments.size()) {
         std::string_view argument = arguments[reader.next++];
         std::optional<std::string_view> inline_value;
-        if (std::size_t const equals = argument.find('='); argument.starts_with("--") &&
-                                                           equals != std::string_view::npos) {
+        if (std::size_t const equals = argument.find('=');
+            argument.starts_with("--") && equals != std::string_view::npos) {
             inline_value = argument.substr(equals + 1);
             argument = argument.substr(0, equals);
         }

@@ -42,10 +42,18 @@ void Program::run_pass() {
     show_invalid_selection_page(m_console);
 }
 
-void Program::show_how_to() { show_how_to_page(m_console); }
-void Program::run_one_rune() { run_one_rune_reading(m_console, m_rune_draw); }
-void Program::run_three_rune() { run_three_rune_reading(m_console, m_rune_draw); }
-void Program::run_six_rune() { run_six_rune_reading(m_console, m_rune_draw); }
+void Program::show_how_to() {
+    show_how_to_page(m_console);
+}
+void Program::run_one_rune() {
+    run_one_rune_reading(m_console, m_rune_draw);
+}
+void Program::run_three_rune() {
+    run_three_rune_reading(m_console, m_rune_draw);
+}
+void Program::run_six_rune() {
+    run_six_rune_reading(m_console, m_rune_draw);
+}
 
 void Program::show_bibliography() {
     show_bibliography_page_1(m_console);
@@ -57,6 +65,8 @@ void Program::show_history() {
     show_history_page_2(m_console);
 }
 
-void Program::show_exit() { show_exit_page(m_console, m_quit_flag); }
+void Program::show_exit() {
+    show_exit_page(m_console, m_quit_flag);
+}
 
 }  // namespace runes

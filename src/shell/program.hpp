@@ -13,9 +13,9 @@ class Program {
 public:
     explicit Program(Console& console) : m_console(console) {}
 
-    void run();        // start-up, then passes until the quit flag is 1
-    void start_up();   // clear, title page, rune chart
-    void run_pass();   // menu page, one key, one action
+    void run();       // start-up, then passes until the quit flag is 1
+    void start_up();  // clear, title page, rune chart
+    void run_pass();  // menu page, one key, one action
 
     float quit_flag() const { return m_quit_flag; }
     std::string const& menu_key() const { return m_menu_key; }

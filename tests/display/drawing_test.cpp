@@ -53,6 +53,7 @@ TEST_P(LineRule, LightsExactlyTheQuarterPixelRulePixelsInBothDirections) {
     }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Examples, LineRule,
     ::testing::Values(
@@ -69,6 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{{7, 9}, {7, 9}, {{7, 9}}},
         LineCase{{4, 2}, {4, 5}, {{4, 2}, {4, 3}, {4, 4}, {4, 5}}},
         LineCase{{2, 3}, {6, 3}, {{2, 3}, {3, 3}, {4, 3}, {5, 3}, {6, 3}}}));
+// clang-format on
 
 TEST(DrawLine, SetsDrawingColourAndCurrentPointToTheSecondPoint) {
     Screen screen = screen_in_mode();
@@ -154,7 +156,8 @@ TEST(DrawPath, AfterClearScreenStartsAtTheCentreInTheTextColour) {
 }
 
 TEST(DrawPath, RecognisesOnlyMovesWithCounts) {
-    for (char const* good : {"R45D56L45U56", "U1", "D10L2"}) EXPECT_TRUE(is_valid_path(good)) << good;
+    for (char const* good : {"R45D56L45U56", "U1", "D10L2"})
+        EXPECT_TRUE(is_valid_path(good)) << good;
     for (char const* bad : {"", "R", "R0", "r4", "X3", "R 4", "R-4", "4R", "R4D"})
         EXPECT_FALSE(is_valid_path(bad)) << bad;
 }

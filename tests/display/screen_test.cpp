@@ -45,7 +45,8 @@ TEST(SetMode, WhenCurrentChangesNothingAtAll) {
     screen.locate(12, 30);
     Screen const before = screen;
     screen.set_mode();
-    EXPECT_TRUE(std::equal(before.pixels().begin(), before.pixels().end(), screen.pixels().begin()));
+    EXPECT_TRUE(
+        std::equal(before.pixels().begin(), before.pixels().end(), screen.pixels().begin()));
     EXPECT_EQ(screen.palette(), before.palette());
     EXPECT_EQ(screen.text_colour(), 5);
     EXPECT_EQ(screen.cursor(), (Cell{12, 30}));

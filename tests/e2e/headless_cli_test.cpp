@@ -23,9 +23,9 @@ namespace runes {
 namespace {
 
 namespace fs = std::filesystem;
-using ::testing::HasSubstr;
 using runes::testing::read_snapshot;
 using runes::testing::text_at;
+using ::testing::HasSubstr;
 
 struct RunResult {
     int status = -1;
@@ -54,15 +54,18 @@ protected:
     RunResult run(std::vector<std::string> arguments) {
         arguments.insert(arguments.begin(), RUNES_BINARY);
         std::vector<char*> argv;
-        for (std::string& argument : arguments) argv.push_back(argument.data());
+        for (std::string& argument : arguments)
+            argv.push_back(argument.data());
         argv.push_back(nullptr);
         fs::path const out = m_dir / "stdout";
         fs::path const err = m_dir / "stderr";
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
         pid_t pid = 0;
         RunResult result;
         if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
@@ -149,7 +152,8 @@ TEST_F(HeadlessCli, UsageErrorsSayWhatInOneLineWithStatus2AndDrawNothing) {
     std::vector<Case> const cases = {
         {{"--headless", "--keys", "12<Foo>3", "--snapshots", snapshots().string()}, "'<Foo>'"},
         {{"--headless", "--keys", "<Enter", "--snapshots", snapshots().string()}, "'<Enter'"},
-        {{"--headless", "--keys", "1", "--clock", "12:61:00.00", "--snapshots", snapshots().string()},
+        {{"--headless", "--keys", "1", "--clock", "12:61:00.00", "--snapshots",
+          snapshots().string()},
          "'12:61:00.00'"},
         {{"--headless", "--snapshots", snapshots().string()}, "--keys"},
         {{"--frobnicate"}, "'--frobnicate'"},

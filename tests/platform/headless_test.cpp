@@ -20,8 +20,9 @@ namespace fs = std::filesystem;
 
 class TempDir {
 public:
-    TempDir() : m_path(fs::temp_directory_path() / ("runes-test-" + std::to_string(::getpid()) + "-" +
-                                                     std::to_string(s_counter++))) {
+    TempDir()
+        : m_path(fs::temp_directory_path() /
+                 ("runes-test-" + std::to_string(::getpid()) + "-" + std::to_string(s_counter++))) {
         fs::remove_all(m_path);
     }
     ~TempDir() { fs::remove_all(m_path); }
@@ -69,7 +70,8 @@ TEST(HeadlessPlatform, WritesNumberedSnapshotsOfTheDisplayedScreen) {
     EXPECT_TRUE(fs::exists(dir.path() / "deeper" / "0001.png"));
     int width = 0;
     int height = 0;
-    std::vector<std::uint8_t> const rgb = read_png_rgb(dir.path() / "deeper" / "0002.png", width, height);
+    std::vector<std::uint8_t> const rgb =
+        read_png_rgb(dir.path() / "deeper" / "0002.png", width, height);
     ASSERT_EQ(rgb.size(), k_rgb_frame_bytes);
     EXPECT_EQ(width, 640);
     EXPECT_EQ(height, 350);
@@ -104,9 +106,8 @@ TEST(ParseTimeOfDay, AcceptsOnlyWellFormedTimesInRange) {
     EXPECT_EQ(parse_time_of_day("12:34:56.78"), (TimeOfDay{12, 34, 56, 78}));
     EXPECT_EQ(parse_time_of_day("00:00:00.00"), (TimeOfDay{0, 0, 0, 0}));
     EXPECT_EQ(parse_time_of_day("23:59:59.99"), (TimeOfDay{23, 59, 59, 99}));
-    for (char const* bad : {"24:00:00.00", "12:60:00.00", "12:00:60.00", "1:00:00.00",
-                            "12:00:00", "12:00:00.0", "12-00-00.00", "ab:cd:ef.gh", "",
-                            "12:00:00.000"})
+    for (char const* bad : {"24:00:00.00", "12:60:00.00", "12:00:60.00", "1:00:00.00", "12:00:00",
+                            "12:00:00.0", "12-00-00.00", "ab:cd:ef.gh", "", "12:00:00.000"})
         EXPECT_FALSE(parse_time_of_day(bad)) << bad;
 }
 

@@ -8,7 +8,9 @@
 namespace runes {
 namespace {
 
-Options parse(std::vector<char const*> arguments) { return parse_options(arguments); }
+Options parse(std::vector<char const*> arguments) {
+    return parse_options(arguments);
+}
 
 TEST(Options, HeadlessTakesKeysClockAndSnapshotsInEitherForm) {
     Options const options =

@@ -66,17 +66,22 @@ TEST_F(ProgramTest, MenuPageHasBothFramesAndAllEntries) {
     EXPECT_EQ(count_attribute(menu, {3, 347}, {637, 347}, 14), 635);
     EXPECT_EQ(count_attribute(menu, {130, 10}, {130, 330}, 14), 321);
     EXPECT_EQ(count_attribute(menu, {130, 330}, {500, 330}, 14), 371);
-    char const* const entries[] = {"1.-> HOW TO USE THIS GAME", "2.-> 1-RUNE READING",
-                                   "3.-> 3-RUNE READING",       "4.-> 6-RUNE READING",
-                                   "5.-> BIBLIOGRAPHY",         "6.-> HISTORY",
+    char const* const entries[] = {"1.-> HOW TO USE THIS GAME",
+                                   "2.-> 1-RUNE READING",
+                                   "3.-> 3-RUNE READING",
+                                   "4.-> 6-RUNE READING",
+                                   "5.-> BIBLIOGRAPHY",
+                                   "6.-> HISTORY",
                                    "7.-> EXIT"};
-    for (int i = 0; i < 7; ++i) EXPECT_TRUE(text_at(menu, {7 + 2 * i, 27}, entries[i], 5));
+    for (int i = 0; i < 7; ++i)
+        EXPECT_TRUE(text_at(menu, {7 + 2 * i, 27}, entries[i], 5));
 }
 
 TEST_F(ProgramTest, EveryKeyThatSelectsNoEntryShowsTheInvalidSelectionPage) {
     std::string keys = "  ";
     std::string const wrong = {'0', '8', '9', 'a', 'Z', ' ', 13, 27, 0, 3, 8, 9, '\xFF'};
-    for (char key : wrong) keys += std::string{key, 'x'};
+    for (char key : wrong)
+        keys += std::string{key, 'x'};
     EXPECT_EQ(run_with(keys), runes::testing::k_keys_ran_out);
     // title, chart, then menu / invalid page pairs, and the menu once more at the end
     ASSERT_EQ(platform.frames().size(), 2 + 2 * wrong.size() + 1);
@@ -92,7 +97,8 @@ TEST_F(ProgramTest, SevenShowsTheExitPageAndItsKeyEndsTheProgram) {
     EXPECT_EQ(run_with("  7x"), 0);
     ASSERT_EQ(platform.frames().size(), 4u);
     Screen const& exit_page = frame(3);
-    EXPECT_TRUE(text_at(exit_page, {5, 10}, "Thank you for playing Rune Orvex!  If you enjoyed it,", 5));
+    EXPECT_TRUE(
+        text_at(exit_page, {5, 10}, "Thank you for playing Rune Orvex!  If you enjoyed it,", 5));
     EXPECT_TRUE(text_at(exit_page, {21, 10}, "developing more exciting Orvex! games!!!!!", 5));
     EXPECT_TRUE(text_at(exit_page, {23, 2}, "Press spacebar to EXIT", 14));
     EXPECT_EQ(quit_flag, 1.0f);

@@ -35,8 +35,8 @@ int count_attribute(Screen const& screen, Point a, Point b, int attribute) {
 
 bool row_is_blank(Screen const& screen, int row) {
     return count_attribute(screen, {0, (row - 1) * k_cell_height},
-                           {k_screen_width - 1, row * k_cell_height - 1}, 0) ==
-           k_screen_width * k_cell_height;
+                           {k_screen_width - 1, row * k_cell_height - 1},
+                           0) == k_screen_width * k_cell_height;
 }
 
 }  // namespace runes::testing
