@@ -40,7 +40,7 @@ bench: build
 fuzz:
 	mkdir -p $(FUZZ_DIR)/corpus
 	clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -Isrc \
-	  tests/fuzz/key_decoder_fuzz.cpp src/platform/key_decoder.cpp -o $(FUZZ_DIR)/key_decoder_fuzz
+	  tests/fuzz/key_decoder_fuzz.cpp src/platform/key_decoder.cpp src/platform/cp437.cpp -o $(FUZZ_DIR)/key_decoder_fuzz
 	$(FUZZ_DIR)/key_decoder_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 $(FUZZ_DIR)/corpus
 
 # The whole font magnified, for reviewing the glyphs by eye.
