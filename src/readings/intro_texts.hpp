@@ -39,8 +39,8 @@ inline constexpr std::array<std::string_view, 8> k_six_rune_intro = {
     "Crossing card, 3 Below, 4 Past, 5 Overlooking and 6 Ahead, laid out",
     "as the numbered boxes beneath the text show. Before going on,",
     "keep in mind the area of life you want help with.",
-    "This game is meant for entertainment only and makes no claim",
-    "that the readings it gives you are either valid or accurate",
+    "This game is made for entertainment only and makes no claim",
+    "that the readings it offers you are either valid or accurate",
     "in any way.",
 };
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "display/cell_reader.hpp"
 #include "readings/intro_texts.hpp"
@@ -53,6 +54,23 @@ void expect_intro_text(Screen const& screen, std::array<std::string_view, N> con
                        Cell first) {
     for (std::size_t i = 0; i < N; ++i)
         EXPECT_TRUE(text_at(screen, {first.row + static_cast<int>(i), first.column}, lines[i], 5));
+}
+
+template <std::size_t N>
+std::vector<std::size_t> line_lengths(std::array<std::string_view, N> const& lines) {
+    std::vector<std::size_t> lengths;
+    for (std::string_view line : lines)
+        lengths.push_back(line.size());
+    return lengths;
+}
+
+// The intro texts fill their cells exactly: each line has its own length, not just a limit.
+TEST(IntroTexts, HaveTheLineLengthsOfTheirPages) {
+    using Lengths = std::vector<std::size_t>;
+    EXPECT_EQ(line_lengths(k_one_rune_intro), (Lengths{57, 61, 59, 62, 58, 53, 21}));
+    EXPECT_EQ(k_one_rune_intro[4].substr(0, 3).find_first_not_of(' '), 2u);
+    EXPECT_EQ(line_lengths(k_three_rune_intro), (Lengths{54, 55, 55, 55, 54, 54, 56, 57, 54, 49}));
+    EXPECT_EQ(line_lengths(k_six_rune_intro), (Lengths{62, 65, 67, 61, 49, 59, 60, 11}));
 }
 
 class ReadingTest : public ::testing::Test {
