@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "display/screen.hpp"
 #include "platform/png.hpp"
 #include "runes/catalogue.hpp"
 
@@ -21,10 +22,17 @@ struct Rgba {
     double red, green, blue, alpha;
 };
 
+// A colour of the game's default palette, opaque.
+constexpr Rgba palette_colour(int attribute) {
+    runes::Rgb const rgb =
+        runes::display_colour_rgb(runes::k_default_palette[static_cast<std::size_t>(attribute)]);
+    return {double(rgb.red), double(rgb.green), double(rgb.blue), 255};
+}
+
 constexpr Rgba k_transparent{0, 0, 0, 0};
-constexpr Rgba k_grey{0xAA, 0xAA, 0xAA, 255};
-constexpr Rgba k_yellow{0xFF, 0xFF, 0x55, 255};
-constexpr Rgba k_magenta{0xAA, 0x00, 0xAA, 255};
+constexpr Rgba k_grey = palette_colour(7);     // the pages' background
+constexpr Rgba k_yellow = palette_colour(14);  // the glyph box's outline
+constexpr Rgba k_magenta = palette_colour(5);  // the rune's strokes
 
 double distance_to_segment(double x, double y, double ax, double ay, double bx, double by) {
     double const dx = bx - ax;

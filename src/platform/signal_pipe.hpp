@@ -1,5 +1,6 @@
 // Turns signals into bytes on a pipe, so one poll() waits for keys and signals alike and the
-// work a signal asks for happens in ordinary code. Owned by the terminal platform, one at a time.
+// work a signal asks for happens in ordinary code. Owned by the terminal or the window platform,
+// one at a time.
 #pragma once
 
 #include <signal.h>

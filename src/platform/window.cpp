@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <csignal>
 #include <cstdlib>
 #include <string>
 
@@ -23,6 +24,7 @@ namespace {
 
 constexpr char const* k_title = "Rune Orvex";
 constexpr int k_exit_by_signal = 128;  // plus the signal number, as shells report it
+constexpr std::array k_ending_signals = {SIGINT, SIGTERM};
 
 [[noreturn]] void fail(std::string const& what) {
     throw PlatformExit(1, what + ": " + SDL_GetError());
@@ -131,7 +133,7 @@ void WindowPlatform::enter_graphics() {
     if (!m_renderer) fail("cannot draw in the window");
     create_textures();
     m_display_fd = x_connection_fd(m_window.get());
-    if (m_display_fd >= 0) m_signals.emplace();
+    if (m_display_fd >= 0) m_signals.emplace(k_ending_signals);
     SDL_StartTextInput();
 }
 
@@ -249,10 +251,10 @@ void WindowPlatform::wait_for_events() {
         if (SDL_WaitEvent(&event)) handle_event(event);
         return;
     }
-    std::array<pollfd, 2> fds = {{{m_display_fd, POLLIN, 0}, {m_signals->fd(), POLLIN, 0}}};
+    std::array<pollfd, 2> fds = {{{m_display_fd, POLLIN, 0}, {m_signals->read_fd(), POLLIN, 0}}};
     poll(fds.data(), fds.size(), -1);
-    if (std::optional<int> const signal = m_signals->take_signal())
-        throw PlatformExit(k_exit_by_signal + *signal, "");
+    if (std::vector<int> const signals = m_signals->take(); !signals.empty())
+        throw PlatformExit(k_exit_by_signal + signals.front(), "");
 }
 
 }  // namespace runes

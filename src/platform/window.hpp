@@ -13,7 +13,7 @@
 #include "platform/clock.hpp"
 #include "platform/platform.hpp"
 #include "platform/sdl_keys.hpp"
-#include "platform/signal_watch.hpp"
+#include "platform/signal_pipe.hpp"
 #include "platform/window_layout.hpp"
 
 namespace runes {
@@ -62,7 +62,7 @@ private:
 
     WindowSettings m_settings;
     Clock m_clock;
-    std::optional<SignalWatch> m_signals;  // outlives the window, so a late signal finds it gone
+    std::optional<SignalPipe> m_signals;  // outlives the window, so a late signal finds it gone
     SdlVideo m_video;
     std::unique_ptr<SDL_Window, SdlDeleter> m_window;
     std::unique_ptr<SDL_Renderer, SdlDeleter> m_renderer;

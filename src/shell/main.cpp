@@ -22,6 +22,8 @@ int main() {
 #include <cstdio>
 #include <memory>
 #include <span>
+#include <utility>
+#include <vector>
 
 #include "platform/headless.hpp"
 #include "platform/key_script.hpp"
@@ -58,12 +60,11 @@ std::unique_ptr<Platform> make_window_platform(Options const& options, Clock clo
 #endif
 }
 
-std::unique_ptr<Platform> make_platform(Options const& options) {
+std::unique_ptr<Platform> make_platform(Options const& options, std::vector<unsigned char> keys) {
     Clock const clock(options.clock);
     switch (options.platform) {
         case PlatformChoice::headless:
-            return std::make_unique<HeadlessPlatform>(parse_key_script(*options.key_script), clock,
-                                                      options.snapshot_dir);
+            return std::make_unique<HeadlessPlatform>(std::move(keys), clock, options.snapshot_dir);
         case PlatformChoice::window:
             return make_window_platform(options, clock);
         case PlatformChoice::terminal:
@@ -86,11 +87,11 @@ std::unique_ptr<Platform> make_platform(Options const& options) {
                        "no display or terminal to play on; try 'runes --headless --keys SCRIPT'");
 }
 
-int play(Options const& options) {
+int play(Options const& options, std::vector<unsigned char> keys) {
     int status = 0;
     std::string message;
     try {
-        std::unique_ptr<Platform> platform = make_platform(options);
+        std::unique_ptr<Platform> platform = make_platform(options, std::move(keys));
         Console console(*platform);
         Program program(console);
         program.run();
@@ -109,9 +110,10 @@ int play(Options const& options) {
 
 int run(std::span<char const* const> arguments) {
     Options options;
+    std::vector<unsigned char> keys;  // the headless script, checked before anything is drawn
     try {
         options = parse_options(arguments);
-        if (options.key_script) parse_key_script(*options.key_script);
+        if (options.key_script) keys = parse_key_script(*options.key_script);
     } catch (UsageError const& error) {
         std::fprintf(stderr, "runes: %s\n", error.what());
         return k_exit_usage;
@@ -127,7 +129,7 @@ int run(std::span<char const* const> arguments) {
         std::printf("runes %s\n", RUNES_VERSION);
         return 0;
     }
-    return play(options);
+    return play(options, std::move(keys));
 }
 
 }  // namespace
