@@ -1,68 +1,75 @@
-# Thin wrapper over CMake: `make run` plays, `make test` builds and runs every test.
-BUILD_DIR ?= build
-SANITIZE_DIR ?= build-sanitize
-FUZZ_DIR ?= build-fuzz
-FUZZ_SECONDS ?= 20
+# A thin front over the CMake presets (CMakePresets.json): `make run` plays, `make test` builds
+# and runs every test. Each target here is one or two cmake, ctest or script calls.
+SHELL := bash
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
-GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 CMAKE_FLAGS ?=
+FUZZ_SECONDS ?= 20
 FONT_SCALE ?= 4
+PICTURES_DIR ?= docs/pictures
+# Debian's emscripten runs its JavaScript tools with the system node, whose modules (acorn,
+# terser) live outside node's default search path.
+export NODE_PATH := /usr/share/nodejs
 
-.PHONY: all build run test sanitize bench fuzz font-sheet pictures package package-test web web-test web-measure clean
+.PHONY: all build run test sanitize bench fuzz font-sheet pictures package package-test web \
+        web-test web-measure clean
 
 all: build
 
-$(BUILD_DIR)/CMakeCache.txt:
-	cmake -S . -B $(BUILD_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRUNES_WERROR=ON $(CMAKE_FLAGS)
+build/CMakeCache.txt:
+	cmake --preset default $(CMAKE_FLAGS)
 
-build: $(BUILD_DIR)/CMakeCache.txt
-	cmake --build $(BUILD_DIR) -j $(JOBS)
+build: build/CMakeCache.txt
+	cmake --build --preset default -j $(JOBS)
 
-run: build
-	$(BUILD_DIR)/runes $(ARGS)
+# Builds the program alone, then plays: make run ARGS=--terminal
+run: build/CMakeCache.txt
+	cmake --build --preset default -j $(JOBS) --target runes
+	build/runes $(ARGS)
 
 test: build
-	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+	ctest --preset default -j $(JOBS) | tee build/ctest-summary.txt; status=$${PIPESTATUS[0]}; \
+	  tools/skipped_tests.sh build build/ctest-summary.txt; exit $$status
 
 # The same tests under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize:
-	cmake -S . -B $(SANITIZE_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DRUNES_SANITIZE=ON \
-	  -DRUNES_BENCHMARKS=OFF -DRUNES_WERROR=ON $(CMAKE_FLAGS)
-	cmake --build $(SANITIZE_DIR) -j $(JOBS)
-	ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
+	cmake --preset sanitize $(CMAKE_FLAGS)
+	cmake --build --preset sanitize -j $(JOBS)
+	ctest --preset sanitize -j $(JOBS) | tee build-sanitize/ctest-summary.txt; status=$${PIPESTATUS[0]}; \
+	  tools/skipped_tests.sh build-sanitize build-sanitize/ctest-summary.txt; exit $$status
 
 bench: build
-	$(BUILD_DIR)/bench/bench_foundation
-	$(BUILD_DIR)/bench/bench_terminal
-	bench/terminal_wait.sh $(BUILD_DIR)/runes
+	build/bench/bench_foundation
+	build/bench/bench_terminal
+	bench/terminal_wait.sh build/runes
 
-# The key decoder under libFuzzer for FUZZ_SECONDS (needs clang).
+# Every libFuzzer target for FUZZ_SECONDS each (needs clang and libclang-rt-14-dev).
 fuzz:
-	mkdir -p $(FUZZ_DIR)/corpus
-	clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -Isrc \
-	  tests/fuzz/key_decoder_fuzz.cpp src/platform/key_decoder.cpp src/platform/cp437.cpp -o $(FUZZ_DIR)/key_decoder_fuzz
-	$(FUZZ_DIR)/key_decoder_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 $(FUZZ_DIR)/corpus
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS)
+	tools/run_fuzzers.sh build-fuzz $(FUZZ_SECONDS)
 
 # The whole font magnified, for reviewing the glyphs by eye.
 font-sheet: build
-	$(BUILD_DIR)/runes-font-sheet docs/font-sheet.png $(FONT_SCALE)
+	build/runes-font-sheet docs/font-sheet.png $(FONT_SCALE)
 
 # The README's pictures, made by the headless platform from one fixed script.
-PICTURES_DIR ?= docs/pictures
 pictures: build
-	tools/make_pictures.sh $(PICTURES_DIR) $(BUILD_DIR)/runes
+	tools/make_pictures.sh $(PICTURES_DIR) build/runes
 
 # The Debian package, built by CPack from the release build: build/runes_VERSION_ARCH.deb.
 package: build
-	cd $(BUILD_DIR) && cpack -G DEB
+	cd build && cpack -G DEB
 
 # Installs the package with apt-get, plays the installed program headless, removes it again.
 package-test: package
-	tools/check_package.sh $(BUILD_DIR)
+	tools/check_package.sh build
 
 # The browser page (needs Debian's emscripten): a static folder in build-web/site.
-web:
-	$(MAKE) -f web/Makefile -j $(JOBS)
+build-web/CMakeCache.txt:
+	emcmake cmake --preset web
+
+web: build-web/CMakeCache.txt
+	cmake --build --preset web -j $(JOBS)
 
 # The page in headless chromium against the native headless snapshots, and the key table.
 web-test: build web tests/web/node_modules/.package-lock.json
@@ -76,4 +83,4 @@ tests/web/node_modules/.package-lock.json: tests/web/package.json tests/web/pack
 	cd tests/web && npm ci --no-audit --no-fund
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) build-web
+	rm -rf build build-sanitize build-fuzz build-web

@@ -22,7 +22,7 @@ public:
     void enter_graphics() override {}
     void present(Screen const& screen) override { m_screens.push_back(screen); }
     unsigned char next_key() override {
-        if (m_next == m_keys.size()) throw PlatformExit(0, "");
+        if (m_next == m_keys.size()) throw PlatformExit(ExitStatus::played, "");
         return static_cast<unsigned char>(m_keys[m_next++]);
     }
     TimeOfDay time_of_day() override { return {12, 0, 30, 0}; }

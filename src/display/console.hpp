@@ -8,7 +8,7 @@
 
 #include "display/drawing.hpp"
 #include "display/screen.hpp"
-#include "platform/platform.hpp"
+#include "display/platform.hpp"
 
 namespace runes {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/platform.hpp"
+#include "display/platform.hpp"
 
 namespace runes {
 

@@ -1,9 +1,12 @@
-// The upper half of code page 437 as Unicode, one row of sixteen codes per line, and a small
-// UTF-8 decoder over it.
+// The upper half of code page 437 as Unicode, eight codes per line, and the conversion of typed
+// UTF-8 text through it.
 #include "platform/cp437.hpp"
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+
+#include "platform/utf8.hpp"
 
 namespace runes {
 namespace {
@@ -28,34 +31,6 @@ constexpr std::array<char32_t, 128> k_upper_half = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F8
 };
 
-struct Decoded {
-    std::optional<char32_t> character;  // nullopt for a malformed sequence
-    std::size_t length;
-};
-
-// How many bytes a sequence with this lead byte has; 0 for a byte that cannot lead one.
-std::size_t sequence_length(unsigned char lead) {
-    if (lead < 0x80) return 1;
-    if ((lead >> 5) == 0x6) return 2;
-    if ((lead >> 4) == 0xE) return 3;
-    if ((lead >> 3) == 0x1E) return 4;
-    return 0;
-}
-
-// One character from the front of a UTF-8 text; a malformed lead or tail consumes one byte.
-Decoded decode_one(std::string_view text) {
-    auto const lead = static_cast<unsigned char>(text[0]);
-    std::size_t const length = sequence_length(lead);
-    if (length == 0 || length > text.size()) return {std::nullopt, 1};
-    char32_t character = length == 1 ? lead : lead & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) {
-        auto const tail = static_cast<unsigned char>(text[i]);
-        if ((tail & 0xC0) != 0x80) return {std::nullopt, 1};
-        character = (character << 6) | (tail & 0x3F);
-    }
-    return {character, length};
-}
-
 }  // namespace
 
 std::optional<unsigned char> cp437_from_unicode(char32_t character) {
@@ -67,11 +42,12 @@ std::optional<unsigned char> cp437_from_unicode(char32_t character) {
 
 std::string cp437_from_utf8(std::string_view utf8) {
     std::string codes;
-    while (!utf8.empty()) {
-        Decoded const decoded = decode_one(utf8);
-        utf8.remove_prefix(decoded.length);
-        if (!decoded.character) continue;
-        if (std::optional<unsigned char> const code = cp437_from_unicode(*decoded.character))
+    Utf8Decoder decoder;
+    for (std::size_t at = 0; at < utf8.size(); ++at) {
+        Utf8Decoder::Step const step = decoder.feed(static_cast<std::uint8_t>(utf8[at]));
+        if (step.outcome == Utf8Decoder::Outcome::malformed_reread) --at;
+        if (step.outcome != Utf8Decoder::Outcome::character) continue;
+        if (std::optional<unsigned char> const code = cp437_from_unicode(step.character))
             codes.push_back(static_cast<char>(*code));
     }
     return codes;

@@ -25,7 +25,7 @@ HeadlessPlatform::HeadlessPlatform(std::vector<unsigned char> keys, Clock clock,
     std::error_code error;
     std::filesystem::create_directories(*m_snapshot_dir, error);
     if (error || !std::filesystem::is_directory(*m_snapshot_dir))
-        throw PlatformExit(1, "cannot create snapshot folder '" + m_snapshot_dir->string() +
+        throw PlatformExit(ExitStatus::platform_failed, "cannot create snapshot folder '" + m_snapshot_dir->string() +
                                   "': " + (error ? error.message() : "not a folder"));
 }
 
@@ -35,11 +35,11 @@ void HeadlessPlatform::present(Screen const& screen) {
     std::filesystem::path const path = *m_snapshot_dir / snapshot_name(m_waits);
     std::string const failure = write_screen_png(path, screen);
     if (!failure.empty())
-        throw PlatformExit(1, "cannot write snapshot '" + path.string() + "': " + failure);
+        throw PlatformExit(ExitStatus::platform_failed, "cannot write snapshot '" + path.string() + "': " + failure);
 }
 
 unsigned char HeadlessPlatform::next_key() {
-    if (m_keys.empty()) throw PlatformExit(k_exit_script_ended, "");
+    if (m_keys.empty()) throw PlatformExit(ExitStatus::script_ended, "");
     unsigned char const key = m_keys.front();
     m_keys.pop_front();
     return key;

@@ -9,12 +9,9 @@
 #include <vector>
 
 #include "platform/clock.hpp"
-#include "platform/platform.hpp"
+#include "display/platform.hpp"
 
 namespace runes {
-
-// The exit status when the script has run out and the game waits for another key.
-inline constexpr int k_exit_script_ended = 3;
 
 class HeadlessPlatform final : public Platform {
 public:

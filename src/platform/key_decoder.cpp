@@ -26,19 +26,6 @@ bool is_sequence_byte(std::uint8_t byte) {
     return byte >= 0x20 && byte <= 0x3F;
 }
 
-// The shortest code point that needs a UTF-8 character of this many bytes.
-char32_t smallest_code_point(int bytes) {
-    switch (bytes) {
-        case 1:  // a Latin-1 byte above ASCII
-        case 2:
-            return 0x80;
-        case 3:
-            return 0x800;
-        default:
-            return 0x10000;
-    }
-}
-
 }  // namespace
 
 void KeyDecoder::feed(std::span<std::uint8_t const> bytes) {
@@ -154,48 +141,35 @@ void KeyDecoder::end_sequence_and_reread(std::uint8_t byte) {
 
 void KeyDecoder::start_character(std::uint8_t lead) {
     if (m_encoding == InputEncoding::latin1) {
-        m_character = lead;  // Latin-1 bytes are the first 256 code points
-        m_character_bytes = 1;
-        finish_character();
+        finish_character(lead);  // Latin-1 bytes are the first 256 code points
         return;
     }
-    int length = 0;
-    if ((lead & 0xE0) == 0xC0)
-        length = 2;
-    else if ((lead & 0xF0) == 0xE0)
-        length = 3;
-    else if ((lead & 0xF8) == 0xF0)
-        length = 4;
-    if (length == 0) {  // a stray continuation byte, or no UTF-8 at all
-        drop_character();
-        return;
-    }
-    m_character = lead & (0x7F >> length);
-    m_character_bytes = length;
-    m_continuation_bytes_left = length - 1;
-    m_state = State::character;
+    on_character(lead);
 }
 
 void KeyDecoder::on_character(std::uint8_t byte) {
-    if ((byte & 0xC0) != 0x80) {  // the character was cut short
-        drop_character();
-        feed(byte);
-        return;
+    Utf8Decoder::Step const step = m_utf8.feed(byte);
+    switch (step.outcome) {
+        case Utf8Decoder::Outcome::pending:
+            m_state = State::character;
+            return;
+        case Utf8Decoder::Outcome::character:
+            finish_character(step.character);
+            return;
+        case Utf8Decoder::Outcome::malformed:
+            drop_character();
+            return;
+        case Utf8Decoder::Outcome::malformed_reread:  // the character was cut short
+            drop_character();
+            feed(byte);
+            return;
     }
-    m_character = (m_character << 6) | (byte & 0x3F);
-    if (--m_continuation_bytes_left == 0) finish_character();
 }
 
-void KeyDecoder::finish_character() {
-    bool const valid = m_character >= smallest_code_point(m_character_bytes) &&
-                       m_character <= 0x10FFFF && !(m_character >= 0xD800 && m_character <= 0xDFFF);
-    if (!valid) {
-        drop_character();
-        return;
-    }
+void KeyDecoder::finish_character(char32_t character) {
     if (m_alt)
         emit(k_extended_key);
-    else if (std::optional<unsigned char> const code = cp437_from_unicode(m_character))
+    else if (std::optional<unsigned char> const code = cp437_from_unicode(character))
         emit(*code);
     m_alt = false;
     m_state = State::ground;
@@ -203,6 +177,7 @@ void KeyDecoder::finish_character() {
 
 // A broken character is dropped; after Esc it still was a key press.
 void KeyDecoder::drop_character() {
+    m_utf8.reset();
     if (m_alt) emit(k_extended_key);
     m_alt = false;
     m_state = State::ground;

@@ -7,6 +7,8 @@
 #include <deque>
 #include <span>
 
+#include "platform/utf8.hpp"
+
 namespace runes {
 
 // How the terminal encodes characters above ASCII.
@@ -45,7 +47,7 @@ private:
     void on_sequence(std::uint8_t byte);
     void on_character(std::uint8_t byte);
     void start_character(std::uint8_t lead);
-    void finish_character();
+    void finish_character(char32_t character);
     void drop_character();
     void end_sequence_and_reread(std::uint8_t byte);
     void emit(unsigned char code) { m_keys.push_back(code); }
@@ -54,9 +56,7 @@ private:
     State m_state = State::ground;
     int m_sequence_bytes = 0;
     bool m_alt = false;  // ESC came before the character being read: Alt+character
-    char32_t m_character = 0;
-    int m_continuation_bytes_left = 0;
-    int m_character_bytes = 0;
+    Utf8Decoder m_utf8;
     std::deque<unsigned char> m_keys;
 };
 

@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/platform.hpp"
+#include "display/platform.hpp"
 
 namespace runes {
 namespace {
@@ -56,7 +56,7 @@ SignalPipe::SignalPipe(std::span<int const> signals) {
     assert(g_signal_pipe_write_fd == -1 && "one SignalPipe at a time");
     int fds[2];
     if (pipe(fds) != 0)
-        throw PlatformExit(1, std::string("cannot create a pipe: ") + std::strerror(errno));
+        throw PlatformExit(ExitStatus::platform_failed, std::string("cannot create a pipe: ") + std::strerror(errno));
     m_read_fd = fds[0];
     m_write_fd = fds[1];
     make_non_blocking(m_read_fd);

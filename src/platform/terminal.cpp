@@ -66,7 +66,7 @@ bool set_modes(int fd, termios const& modes) {
 }
 
 PlatformExit terminal_gone() {
-    return PlatformExit(k_exit_terminal_gone, "the terminal has closed; the game ends");
+    return PlatformExit(ExitStatus::platform_failed, "the terminal has closed; the game ends");
 }
 
 }  // namespace
@@ -87,10 +87,12 @@ bool standard_streams_are_terminals() {
     return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;
 }
 
-TerminalPlatform::TerminalPlatform(int input_fd, int output_fd, TerminalTraits traits)
+TerminalPlatform::TerminalPlatform(int input_fd, int output_fd, TerminalTraits traits,
+                                   Clock clock)
     : m_input(input_fd),
       m_output(output_fd),
       m_traits(traits),
+      m_clock(clock),
       m_signals(k_handled_signals),
       m_decoder(traits.input),
       m_encoder(traits.colours) {}
@@ -125,13 +127,13 @@ void TerminalPlatform::take_terminal() {
     if (!m_saved_modes) {
         auto saved = std::make_unique<termios>();
         if (tcgetattr(m_input, saved.get()) != 0)
-            throw PlatformExit(k_exit_terminal_gone,
+            throw PlatformExit(ExitStatus::platform_failed,
                                std::string("cannot use the terminal: ") + std::strerror(errno));
         m_saved_modes = std::move(saved);
     }
     // TCSANOW, not TCSAFLUSH: keys typed before the game started are kept.
     if (!set_modes(m_input, raw_modes(*m_saved_modes)))
-        throw PlatformExit(k_exit_terminal_gone,
+        throw PlatformExit(ExitStatus::platform_failed,
                            std::string("cannot use the terminal: ") + std::strerror(errno));
     m_hold = Hold::taken;
     write_or_fail(std::string(k_enter_sequences));
@@ -183,7 +185,7 @@ void TerminalPlatform::end_by_signal(int signal) {
     release_terminal();
     m_signals.use_default_action(signal);
     std::raise(signal);
-    std::_Exit(128 + signal);  // only if the signal's default is not to end the process
+    std::_Exit(exit_code_for_signal(signal));  // only if the signal's default is not to end the process
 }
 
 void TerminalPlatform::query_size() {
@@ -220,7 +222,7 @@ void TerminalPlatform::wait_for_input() {
     int const ready = poll(fds.data(), fds.size(), timeout);
     if (ready < 0) {
         if (errno == EINTR) return;
-        throw PlatformExit(k_exit_terminal_gone,
+        throw PlatformExit(ExitStatus::platform_failed,
                            std::string("cannot wait for keys: ") + std::strerror(errno));
     }
     if (ready == 0) {

@@ -7,16 +7,13 @@
 
 #include "platform/clock.hpp"
 #include "platform/key_decoder.hpp"
-#include "platform/platform.hpp"
+#include "display/platform.hpp"
 #include "platform/signal_pipe.hpp"
 #include "platform/terminal_picture.hpp"
 
 struct termios;
 
 namespace runes {
-
-// The exit status when the terminal goes away under the game.
-inline constexpr int k_exit_terminal_gone = 1;
 
 inline constexpr int k_standard_input_fd = 0;
 inline constexpr int k_standard_output_fd = 1;
@@ -37,7 +34,7 @@ bool standard_streams_are_terminals();
 class TerminalPlatform final : public Platform {
 public:
     // Reads keys from input_fd and draws on output_fd, normally the same terminal.
-    TerminalPlatform(int input_fd, int output_fd, TerminalTraits traits);
+    TerminalPlatform(int input_fd, int output_fd, TerminalTraits traits, Clock clock);
     ~TerminalPlatform() override;
     TerminalPlatform(TerminalPlatform const&) = delete;
     TerminalPlatform& operator=(TerminalPlatform const&) = delete;

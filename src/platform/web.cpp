@@ -25,14 +25,6 @@ EM_JS(int, page_take_key, (), { return Module.page.take_key(); });
 // Unwinds the game to the browser until the next key press resolves the promise.
 EM_ASYNC_JS(int, page_wait_key, (), { return await Module.page.wait_key(); });
 
-EM_JS(void, page_time_of_day, (int* fields), {
-    const now = new Date();
-    HEAP32[(fields >> 2) + 0] = now.getHours();
-    HEAP32[(fields >> 2) + 1] = now.getMinutes();
-    HEAP32[(fields >> 2) + 2] = now.getSeconds();
-    HEAP32[(fields >> 2) + 3] = Math.floor(now.getMilliseconds() / 10);
-});
-
 // Copies the address's clock text into `text` (up to `capacity` bytes); -1 when there is none.
 EM_JS(int, page_clock_text, (char* text, int capacity), {
     const clock = Module.page.fixed_clock;
@@ -74,22 +66,14 @@ unsigned char WebPlatform::next_key() {
     }
 }
 
-TimeOfDay WebPlatform::time_of_day() {
-    if (m_fixed_clock) return *m_fixed_clock;
-    int fields[4] = {};
-    page_time_of_day(fields);
-    return {fields[0], fields[1], fields[2], fields[3]};
-}
-
-PageClock page_clock() {
+std::optional<Clock> page_clock() {
     char text[32] = {};
-    if (page_clock_text(text, sizeof text) < 0) return {};
-    std::optional<TimeOfDay> const fixed = parse_time_of_day(text);
-    if (fixed) return {fixed, true};
+    if (page_clock_text(text, sizeof text) < 0) return Clock();
+    if (std::optional<TimeOfDay> const fixed = parse_time_of_day(text)) return Clock(fixed);
     page_show_error(("runes: the page's clock must be HH:MM:SS.hh such as 12:34:56.78, not '" +
                      std::string(text) + "'")
                         .c_str());
-    return {std::nullopt, false};
+    return std::nullopt;
 }
 
 }  // namespace runes

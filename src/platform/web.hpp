@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "display/screen.hpp"
-#include "platform/platform.hpp"
+#include "display/platform.hpp"
+#include "platform/clock.hpp"
 
 namespace runes {
 
 class WebPlatform final : public Platform {
 public:
-    // A fixed clock is for tests of the page, which ask for one in its address.
-    explicit WebPlatform(std::optional<TimeOfDay> fixed_clock) : m_fixed_clock(fixed_clock) {}
+    explicit WebPlatform(Clock clock) : m_clock(clock) {}
     WebPlatform(WebPlatform const&) = delete;
     WebPlatform& operator=(WebPlatform const&) = delete;
     ~WebPlatform() override;  // the page says the game has ended
@@ -22,19 +22,15 @@ public:
     void enter_graphics() override;
     void present(Screen const& screen) override;
     unsigned char next_key() override;  // yields to the browser until a key comes
-    TimeOfDay time_of_day() override;
+    TimeOfDay time_of_day() override { return m_clock.now(); }
 
 private:
-    std::optional<TimeOfDay> m_fixed_clock;
+    Clock m_clock;
     std::vector<std::uint8_t> m_rgb = std::vector<std::uint8_t>(k_rgb_frame_bytes);
 };
 
-// The clock the page's address asks for (?clock=HH:MM:SS.hh): nullopt when there is none.
-// When it is malformed the page shows why and `valid` turns false.
-struct PageClock {
-    std::optional<TimeOfDay> fixed;
-    bool valid = true;
-};
-PageClock page_clock();
+// The clock the page's address asks for: fixed by ?clock=HH:MM:SS.hh, else the browser's local
+// time. nullopt when the address's clock is malformed; the page then shows why.
+std::optional<Clock> page_clock();
 
 }  // namespace runes

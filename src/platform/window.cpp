@@ -23,11 +23,10 @@ namespace runes {
 namespace {
 
 constexpr char const* k_title = "Rune Orvex";
-constexpr int k_exit_by_signal = 128;  // plus the signal number, as shells report it
 constexpr std::array k_ending_signals = {SIGINT, SIGTERM};
 
 [[noreturn]] void fail(std::string const& what) {
-    throw PlatformExit(1, what + ": " + SDL_GetError());
+    throw PlatformExit(ExitStatus::platform_failed, what + ": " + SDL_GetError());
 }
 
 #ifdef RUNES_HAVE_XLIB
@@ -97,7 +96,7 @@ SdlVideo::SdlVideo() {
     if (!environment_names("SDL_VIDEODRIVER")) {
         std::string const drivers = named_display_drivers();
         if (drivers.empty())
-            throw PlatformExit(1,
+            throw PlatformExit(ExitStatus::platform_failed,
                                "cannot open a window: neither DISPLAY nor WAYLAND_DISPLAY is set");
         SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     }
@@ -204,9 +203,9 @@ void WindowPlatform::toggle_fullscreen() {
 void WindowPlatform::handle_event(SDL_Event const& event) {
     switch (event.type) {
         case SDL_QUIT:
-            throw PlatformExit(0, "");
+            throw PlatformExit(ExitStatus::played, "");
         case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_CLOSE) throw PlatformExit(0, "");
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE) throw PlatformExit(ExitStatus::played, "");
             if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
                 event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                 draw_last_picture();
@@ -254,7 +253,7 @@ void WindowPlatform::wait_for_events() {
     std::array<pollfd, 2> fds = {{{m_display_fd, POLLIN, 0}, {m_signals->read_fd(), POLLIN, 0}}};
     poll(fds.data(), fds.size(), -1);
     if (std::vector<int> const signals = m_signals->take(); !signals.empty())
-        throw PlatformExit(k_exit_by_signal + signals.front(), "");
+        throw PlatformExit::by_signal(signals.front());
 }
 
 }  // namespace runes

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/clock.hpp"
-#include "platform/platform.hpp"
+#include "display/platform.hpp"
 #include "platform/sdl_keys.hpp"
 #include "platform/signal_pipe.hpp"
 #include "platform/window_layout.hpp"

@@ -8,13 +8,13 @@
 #include "platform/web.hpp"
 
 int main() {
-    runes::PageClock const clock = runes::page_clock();
-    if (!clock.valid) return 2;
-    runes::WebPlatform platform(clock.fixed);
+    std::optional<runes::Clock> const clock = runes::page_clock();
+    if (!clock) return runes::exit_code(runes::ExitStatus::usage_error);
+    runes::WebPlatform platform(*clock);
     runes::Console console(platform);
     runes::Program program(console);
     program.run();
-    return 0;
+    return runes::exit_code(runes::ExitStatus::played);
 }
 
 #else
@@ -41,9 +41,12 @@ int main() {
 namespace runes {
 namespace {
 
-std::unique_ptr<Platform> make_terminal_platform() {
+std::unique_ptr<Platform> make_terminal_platform(Clock clock) {
+    if (!standard_streams_are_terminals())
+        throw PlatformExit(ExitStatus::platform_failed,
+                           "--terminal needs a terminal on standard input and output");
     return std::make_unique<TerminalPlatform>(k_standard_input_fd, k_standard_output_fd,
-                                              terminal_traits_from_environment());
+                                              terminal_traits_from_environment(), clock);
 }
 
 std::unique_ptr<Platform> make_window_platform(Options const& options, Clock clock) {
@@ -55,43 +58,45 @@ std::unique_ptr<Platform> make_window_platform(Options const& options, Clock clo
 #else
     static_cast<void>(options);
     static_cast<void>(clock);
-    throw PlatformExit(k_exit_platform_failed,
+    throw PlatformExit(ExitStatus::platform_failed,
                        "this build has no window platform: SDL2 was not found when it was built");
 #endif
 }
 
-std::unique_ptr<Platform> make_platform(Options const& options, std::vector<unsigned char> keys) {
-    Clock const clock(options.clock);
+// No platform named: the window when a display can be reached, else this terminal.
+std::unique_ptr<Platform> make_automatic_platform(Options const& options, Clock clock) {
+    try {
+        return make_window_platform(options, clock);
+    } catch (PlatformExit const&) {
+        // No display named, or it cannot be reached: the terminal is next.
+    }
+    if (standard_streams_are_terminals()) return make_terminal_platform(clock);
+    throw PlatformExit(ExitStatus::platform_failed,
+                       "no display or terminal to play on; try 'runes --headless --keys SCRIPT'");
+}
+
+std::unique_ptr<Platform> make_platform(Options const& options, std::vector<unsigned char> keys,
+                                        Clock clock) {
     switch (options.platform) {
         case PlatformChoice::headless:
             return std::make_unique<HeadlessPlatform>(std::move(keys), clock, options.snapshot_dir);
         case PlatformChoice::window:
             return make_window_platform(options, clock);
         case PlatformChoice::terminal:
-            if (!standard_streams_are_terminals())
-                throw PlatformExit(k_exit_platform_failed,
-                                   "--terminal needs a terminal on standard input and output");
-            return make_terminal_platform();
+            return make_terminal_platform(clock);
         case PlatformChoice::automatic:
             break;
     }
-#ifdef RUNES_HAVE_WINDOW
-    try {
-        return make_window_platform(options, clock);
-    } catch (PlatformExit const&) {
-        // No display named, or it cannot be reached: the terminal is next.
-    }
-#endif
-    if (standard_streams_are_terminals()) return make_terminal_platform();
-    throw PlatformExit(k_exit_platform_failed,
-                       "no display or terminal to play on; try 'runes --headless --keys SCRIPT'");
+    return make_automatic_platform(options, clock);
 }
 
 int play(Options const& options, std::vector<unsigned char> keys) {
-    int status = 0;
+    // The one clock of the run: every platform reads the time of day from it.
+    Clock const clock(options.clock);
+    int status = exit_code(ExitStatus::played);
     std::string message;
     try {
-        std::unique_ptr<Platform> platform = make_platform(options, std::move(keys));
+        std::unique_ptr<Platform> platform = make_platform(options, std::move(keys), clock);
         Console console(*platform);
         Program program(console);
         program.run();
@@ -101,7 +106,7 @@ int play(Options const& options, std::vector<unsigned char> keys) {
         message = exit.what();
     } catch (std::exception const& error) {
         // Unwinding destroys the platform, so even an unforeseen error leaves the terminal whole.
-        status = k_exit_platform_failed;
+        status = exit_code(ExitStatus::platform_failed);
         message = error.what();
     }
     if (!message.empty()) std::fprintf(stderr, "runes: %s\n", message.c_str());
@@ -116,18 +121,18 @@ int run(std::span<char const* const> arguments) {
         if (options.key_script) keys = parse_key_script(*options.key_script);
     } catch (UsageError const& error) {
         std::fprintf(stderr, "runes: %s\n", error.what());
-        return k_exit_usage;
+        return exit_code(ExitStatus::usage_error);
     } catch (KeyScriptError const& error) {
         std::fprintf(stderr, "runes: %s\n", error.what());
-        return k_exit_usage;
+        return exit_code(ExitStatus::usage_error);
     }
     if (options.help) {
         std::fputs(usage_text().c_str(), stdout);
-        return 0;
+        return exit_code(ExitStatus::played);
     }
     if (options.version) {
         std::printf("runes %s\n", RUNES_VERSION);
-        return 0;
+        return exit_code(ExitStatus::played);
     }
     return play(options, std::move(keys));
 }

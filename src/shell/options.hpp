@@ -8,12 +8,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/platform.hpp"
+#include "display/platform.hpp"
 
 namespace runes {
-
-inline constexpr int k_exit_usage = 2;
-inline constexpr int k_exit_platform_failed = 1;
 
 enum class PlatformChoice { automatic, headless, terminal, window };
 

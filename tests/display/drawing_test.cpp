@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -41,6 +42,13 @@ std::vector<Point> sorted(std::vector<Point> points) {
 
 class LineRule : public ::testing::TestWithParam<LineCase> {};
 
+// Test names say which line each case draws, the same on every build.
+std::string line_name(::testing::TestParamInfo<LineCase> const& info) {
+    LineCase const& c = info.param;
+    return "from_" + std::to_string(c.a.x) + "_" + std::to_string(c.a.y) + "_to_" +
+           std::to_string(c.b.x) + "_" + std::to_string(c.b.y);
+}
+
 TEST_P(LineRule, LightsExactlyTheQuarterPixelRulePixelsInBothDirections) {
     for (bool reversed : {false, true}) {
         Screen screen = screen_in_mode();
@@ -69,7 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {69, 21}, {70, 20}}},
         LineCase{{7, 9}, {7, 9}, {{7, 9}}},
         LineCase{{4, 2}, {4, 5}, {{4, 2}, {4, 3}, {4, 4}, {4, 5}}},
-        LineCase{{2, 3}, {6, 3}, {{2, 3}, {3, 3}, {4, 3}, {5, 3}, {6, 3}}}));
+        LineCase{{2, 3}, {6, 3}, {{2, 3}, {3, 3}, {4, 3}, {5, 3}, {6, 3}}}),
+    line_name);
 // clang-format on
 
 TEST(DrawLine, SetsDrawingColourAndCurrentPointToTheSecondPoint) {
@@ -144,7 +153,10 @@ INSTANTIATE_TEST_SUITE_P(GamePaths, PathOutline,
                          ::testing::Values(PathCase{"R45D56L45U56", 46, 57},
                                            PathCase{"R85D110L85U110", 86, 111},
                                            PathCase{"R90D112L90U112", 91, 113},
-                                           PathCase{"R34D40L34U40", 35, 41}));
+                                           PathCase{"R34D40L34U40", 35, 41}),
+                         [](::testing::TestParamInfo<PathCase> const& info) {
+                             return std::string(info.param.path);
+                         });
 
 TEST(DrawPath, AfterClearScreenStartsAtTheCentreInTheTextColour) {
     Screen screen = screen_in_mode();

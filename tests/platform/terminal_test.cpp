@@ -92,7 +92,7 @@ TEST_F(TerminalPlatformTest, TakesTheTerminalAndGivesItBackAsItWas) {
     termios before{};
     tcgetattr(pty.slave(), &before);
     {
-        TerminalPlatform platform(pty.slave(), pty.slave(), {});
+        TerminalPlatform platform(pty.slave(), pty.slave(), {}, Clock());
         platform.enter_graphics();
         termios raw{};
         tcgetattr(pty.slave(), &raw);
@@ -111,7 +111,7 @@ TEST_F(TerminalPlatformTest, TakesTheTerminalAndGivesItBackAsItWas) {
 
 TEST_F(TerminalPlatformTest, KeysTypedBeforeTheStartAreKeptInOrder) {
     pty.type("ab\x1b[A");
-    TerminalPlatform platform(pty.slave(), pty.slave(), {});
+    TerminalPlatform platform(pty.slave(), pty.slave(), {}, Clock());
     platform.enter_graphics();
     pty.type("\x03\x1b");
     for (int const code : {int{'a'}, int{'b'}, 0, 3, 27})
@@ -119,7 +119,7 @@ TEST_F(TerminalPlatformTest, KeysTypedBeforeTheStartAreKeptInOrder) {
 }
 
 TEST_F(TerminalPlatformTest, PresentWritesOnlyTheCellsThatChanged) {
-    TerminalPlatform platform(pty.slave(), pty.slave(), {});
+    TerminalPlatform platform(pty.slave(), pty.slave(), {}, Clock());
     platform.enter_graphics();
     pty.output();
     Screen screen = menu_like_screen();
@@ -135,7 +135,7 @@ TEST_F(TerminalPlatformTest, PresentWritesOnlyTheCellsThatChanged) {
 }
 
 TEST_F(TerminalPlatformTest, TooSmallATerminalHoldsTheKeysUntilThePictureReturns) {
-    TerminalPlatform platform(pty.slave(), pty.slave(), {});
+    TerminalPlatform platform(pty.slave(), pty.slave(), {}, Clock());
     platform.enter_graphics();
     pty.resize(20, 60);
     std::raise(SIGWINCH);
@@ -153,7 +153,7 @@ TEST_F(TerminalPlatformTest, TooSmallATerminalHoldsTheKeysUntilThePictureReturns
 }
 
 TEST_F(TerminalPlatformTest, ContinuingRedrawsTheWholePicture) {
-    TerminalPlatform platform(pty.slave(), pty.slave(), {});
+    TerminalPlatform platform(pty.slave(), pty.slave(), {}, Clock());
     platform.enter_graphics();
     platform.present(menu_like_screen());
     pty.output();
@@ -166,14 +166,14 @@ TEST_F(TerminalPlatformTest, ContinuingRedrawsTheWholePicture) {
 }
 
 TEST_F(TerminalPlatformTest, AClosedTerminalEndsTheGame) {
-    TerminalPlatform platform(pty.slave(), pty.slave(), {});
+    TerminalPlatform platform(pty.slave(), pty.slave(), {}, Clock());
     platform.enter_graphics();
     pty.close_master();
     try {
         platform.next_key();
         ADD_FAILURE() << "next_key returned";
     } catch (PlatformExit const& exit) {
-        EXPECT_EQ(exit.exit_status(), k_exit_terminal_gone);
+        EXPECT_EQ(exit.exit_status(), exit_code(ExitStatus::platform_failed));
         EXPECT_STRNE(exit.what(), "");
     }
 }

@@ -3,7 +3,7 @@
 namespace runes::testing {
 
 unsigned char RecordingPlatform::next_key() {
-    if (m_keys.empty()) throw PlatformExit(k_keys_ran_out, "");
+    if (m_keys.empty()) throw PlatformExit(ExitStatus::script_ended, "");
     unsigned char const key = m_keys.front();
     m_keys.pop_front();
     return key;

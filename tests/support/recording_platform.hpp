@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "display/screen.hpp"
-#include "platform/platform.hpp"
+#include "display/platform.hpp"
 
 namespace runes::testing {
 
@@ -37,6 +37,6 @@ private:
 };
 
 // The status a RecordingPlatform ends the game with when its keys have run out.
-inline constexpr int k_keys_ran_out = 3;
+inline constexpr int k_keys_ran_out = exit_code(ExitStatus::script_ended);
 
 }  // namespace runes::testing

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Says why each test that the last ctest run skipped was skipped: the last line of the test's
+# own output that is not a test framework's banner. Used by `make test` and `make sanitize`.
+# Usage: skipped_tests.sh BUILD_DIR CTEST_OUTPUT_FILE
+build=$1 summary=$2
+log="$build/Testing/Temporary/LastTest.log"
+[ -f "$log" ] && [ -f "$summary" ] || exit 0
+skipped=$(sed -n 's/^[[:space:]]*[0-9]* - \(.*\) (Skipped)$/\1/p' "$summary")
+[ -n "$skipped" ] || exit 0
+echo "Why the skipped tests did not run:"
+while IFS= read -r name; do
+    reason=$(awk -v name="$name" '
+        /^[0-9]+\/[0-9]+ Test: / { current = substr($0, index($0, ": ") + 2); reading = 0; next }
+        current == name && /^Output:$/ { reading = 1; getline; next }
+        current == name && /^<end of output>$/ { reading = 0; next }
+        reading && $0 != "" && $0 !~ /^\[/ { last = $0 }
+        END { print last }' "$log")
+    echo "  $name: ${reason:-(the test said nothing)}"
+done <<<"$skipped"
