@@ -29,6 +29,7 @@ int main() {
 #include "platform/key_script.hpp"
 #include "platform/terminal.hpp"
 #include "shell/options.hpp"
+#include "shell/usage.hpp"
 
 #ifdef RUNES_HAVE_WINDOW
 #include "platform/window.hpp"
