@@ -89,22 +89,22 @@ Screen rune_page_like_screen() {
 std::size_t bytes_between(Screen const* previous, Screen const& next, ColourDepth depth) {
     PictureEncoder encoder(depth);
     encoder.forget();
-    if (previous) encoder.encode(terminal_picture(*previous, CharacterSet::utf8));
-    return encoder.encode(terminal_picture(next, CharacterSet::utf8)).size();
+    if (previous) encoder.encode(PictureReader(CharacterSet::braille).read(*previous));
+    return encoder.encode(PictureReader(CharacterSet::braille).read(next)).size();
 }
 
 void measure_page(benchmark::State& state, Screen const* previous, Screen const& screen) {
     PictureEncoder encoder(ColourDepth::standard16);
     for (auto _ : state) {
         encoder.forget();
-        std::string const bytes = encoder.encode(terminal_picture(screen, CharacterSet::utf8));
+        std::string const bytes = encoder.encode(PictureReader(CharacterSet::braille).read(screen));
         benchmark::DoNotOptimize(bytes.data());
     }
     encoder.forget();
     state.counters["first"] =
-        static_cast<double>(encoder.encode(terminal_picture(screen, CharacterSet::utf8)).size());
+        static_cast<double>(encoder.encode(PictureReader(CharacterSet::braille).read(screen)).size());
     state.counters["unchanged"] =
-        static_cast<double>(encoder.encode(terminal_picture(screen, CharacterSet::utf8)).size());
+        static_cast<double>(encoder.encode(PictureReader(CharacterSet::braille).read(screen)).size());
     state.counters["first_24bit"] =
         static_cast<double>(bytes_between(nullptr, screen, ColourDepth::truecolour));
     if (previous)

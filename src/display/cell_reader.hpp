@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "display/font_8x14.hpp"
 #include "display/screen.hpp"
 
 namespace runes {
@@ -22,6 +23,15 @@ struct CellContent {
 };
 
 CellContent read_cell(Screen const& screen, Cell cell);
+
+// What a cell holds, and which of its pixels are lit (not attribute 0), laid out as a glyph is.
+struct CellReading {
+    CellContent content;
+    Glyph ink;
+};
+
+// A line across the whole width of a cell is a line, even where it matches the underscore.
+CellReading read_cell_ink(Screen const& screen, Cell cell);
 
 // The characters of `length` cells from `start` along the row; blanks read as ' ', graphics '#'.
 std::string read_text(Screen const& screen, Cell start, int length);

@@ -29,11 +29,11 @@ void on_signal(int signal) {
     errno = saved_errno;
 }
 
-struct sigaction set_action(int signal, void (*handler)(int)) {
+struct sigaction set_action(int signal, void (*handler)(int), BlockingCalls blocking_calls) {
     struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
+    action.sa_flags = blocking_calls == BlockingCalls::restart ? SA_RESTART : 0;
     struct sigaction previous {};
     sigaction(signal, &action, &previous);
     return previous;
@@ -52,11 +52,13 @@ void make_non_blocking(int fd) {
 
 }  // namespace
 
-SignalPipe::SignalPipe(std::span<int const> signals) {
+SignalPipe::SignalPipe(std::span<int const> signals, BlockingCalls blocking_calls)
+    : m_blocking_calls(blocking_calls) {
     assert(g_signal_pipe_write_fd == -1 && "one SignalPipe at a time");
     int fds[2];
     if (pipe(fds) != 0)
-        throw PlatformExit(ExitStatus::platform_failed, std::string("cannot create a pipe: ") + std::strerror(errno));
+        throw PlatformExit(ExitStatus::platform_failed,
+                           std::string("cannot create a pipe: ") + std::strerror(errno));
     m_read_fd = fds[0];
     m_write_fd = fds[1];
     make_non_blocking(m_read_fd);
@@ -64,7 +66,7 @@ SignalPipe::SignalPipe(std::span<int const> signals) {
     g_signal_pipe_write_fd = m_write_fd;
     for (int const signal : signals) {
         if (ignored_at_start(signal)) continue;
-        m_caught.push_back({signal, set_action(signal, on_signal)});
+        m_caught.push_back({signal, set_action(signal, on_signal, m_blocking_calls)});
     }
 }
 
@@ -89,14 +91,14 @@ std::vector<int> SignalPipe::take() {
 }
 
 void SignalPipe::use_default_action(int signal) {
-    set_action(signal, SIG_DFL);
+    set_action(signal, SIG_DFL, m_blocking_calls);
 }
 
 void SignalPipe::catch_again(int signal) {
     bool const ours = std::any_of(m_caught.begin(), m_caught.end(), [signal](Caught const& caught) {
         return caught.signal == signal;
     });
-    if (ours) set_action(signal, on_signal);
+    if (ours) set_action(signal, on_signal, m_blocking_calls);
 }
 
 }  // namespace runes

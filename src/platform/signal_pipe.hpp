@@ -10,10 +10,15 @@
 
 namespace runes {
 
+// Whether a signal caught during a blocking call (a read, a write, a poll) makes that call come
+// back with EINTR, so that the owner can act on it at once, or lets it carry on.
+enum class BlockingCalls { restart, interrupted };
+
 class SignalPipe {
 public:
     // Catches each of the signals, except those the process was started with ignored (nohup).
-    explicit SignalPipe(std::span<int const> signals);
+    explicit SignalPipe(std::span<int const> signals,
+                        BlockingCalls blocking_calls = BlockingCalls::restart);
     ~SignalPipe();  // puts the previous actions back
     SignalPipe(SignalPipe const&) = delete;
     SignalPipe& operator=(SignalPipe const&) = delete;
@@ -30,6 +35,7 @@ private:
         int signal;
         struct sigaction previous;
     };
+    BlockingCalls m_blocking_calls;
     std::vector<Caught> m_caught;
     int m_read_fd = -1;
     int m_write_fd = -1;

@@ -4,12 +4,16 @@
 
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
+#include "display/platform.hpp"
 #include "platform/clock.hpp"
 #include "platform/key_decoder.hpp"
-#include "display/platform.hpp"
 #include "platform/signal_pipe.hpp"
+#include "platform/terminal_output.hpp"
 #include "platform/terminal_picture.hpp"
+#include "platform/terminal_traits.hpp"
 
 struct termios;
 
@@ -17,16 +21,6 @@ namespace runes {
 
 inline constexpr int k_standard_input_fd = 0;
 inline constexpr int k_standard_output_fd = 1;
-
-struct TerminalTraits {
-    CharacterSet characters = CharacterSet::utf8;
-    ColourDepth colours = ColourDepth::standard16;
-    InputEncoding input = InputEncoding::utf8;
-};
-
-// UTF-8 when LC_ALL, LC_CTYPE or LANG (the first one set) names it; 24-bit colour when
-// COLORTERM announces it.
-TerminalTraits terminal_traits_from_environment();
 
 // Standard input and output are both terminals, so the game can be played right there.
 bool standard_streams_are_terminals();
@@ -44,32 +38,43 @@ public:
     unsigned char next_key() override;
     TimeOfDay time_of_day() override { return m_clock.now(); }
 
+    // What the terminal was found to take, once the game has taken it.
+    TerminalTraits const& traits() const { return m_traits; }
+
 private:
     enum class Hold { not_yet, taken, stopped, released };
 
     void take_terminal();
+    void ask_for_encoding();
     void release_terminal(Hold next = Hold::released);
+    void collect_signals();
     void process_signals();
     void stop_until_continued();
     [[noreturn]] void end_by_signal(int signal);
     void query_size();
-    bool too_small() const;
+    std::optional<RowLayout> layout() const;
     void redraw_everything();
     void wait_for_input();
     void read_input();
-    void write_or_fail(std::string const& bytes);
-    bool write_all(std::string const& bytes);
+    enum class Typed { for_the_game, at_the_message };
+    void read_waiting_input(Typed typed);
+    void refuse_keys(std::span<std::uint8_t const> bytes);
+    void write_picture_bytes(std::string const& bytes);
 
     int m_input;
-    int m_output;
     TerminalTraits m_traits;
     Clock m_clock;
     SignalPipe m_signals;
+    std::vector<int> m_pending_signals;
+    TerminalOutput m_output;
     KeyDecoder m_decoder;
+    KeyDecoder m_refused;  // keys typed while the terminal is too small: only q counts
+    PictureReader m_reader;
     PictureEncoder m_encoder;
-    std::optional<TerminalPicture> m_picture;
+    std::optional<TerminalPicture> m_picture;  // the last screen presented
     std::unique_ptr<termios> m_saved_modes;
     Hold m_hold = Hold::not_yet;
+    bool m_showing_message = false;  // the terminal is too small for the picture
     int m_rows = k_text_rows;
     int m_columns = k_text_columns;
 };

@@ -4,94 +4,59 @@
 
 #include <algorithm>
 #include <bit>
+#include <span>
 
 #include "display/cell_reader.hpp"
 
 namespace runes {
 namespace {
 
-// The 16 standard terminal colours in their usual order, as the PC shows them.
-constexpr std::array<Rgb, 16> k_standard_colours = {{
-    {0x00, 0x00, 0x00},
-    {0xAA, 0x00, 0x00},
-    {0x00, 0xAA, 0x00},
-    {0xAA, 0x55, 0x00},
-    {0x00, 0x00, 0xAA},
-    {0xAA, 0x00, 0xAA},
-    {0x00, 0xAA, 0xAA},
-    {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55},
-    {0xFF, 0x55, 0x55},
-    {0x55, 0xFF, 0x55},
-    {0xFF, 0xFF, 0x55},
-    {0x55, 0x55, 0xFF},
-    {0xFF, 0x55, 0xFF},
-    {0x55, 0xFF, 0xFF},
-    {0xFF, 0xFF, 0xFF},
-}};
+// Braille dot bits by dot row (top to bottom), left column in the high nibble of a pixel row.
+constexpr std::uint8_t k_left_dots[4] = {0x01, 0x02, 0x04, 0x40};
+constexpr std::uint8_t k_right_dots[4] = {0x08, 0x10, 0x20, 0x80};
+constexpr std::uint8_t k_whole_row = 0xFF;
 
-// Braille dot bits by dot column (left, right) and dot row (top to bottom).
-constexpr std::uint8_t k_dot_bits[2][4] = {{0x01, 0x02, 0x04, 0x40}, {0x08, 0x10, 0x20, 0x80}};
-
-constexpr std::uint8_t k_all_dots = 0xFF;
-
-struct CellInk {
+// The dots whose quarter of the rows (and half of the width) hold a lit pixel. A cell's 14 rows
+// split 4-3-4-3; the 28 rows of a folded pair 7-7-7-7.
+std::uint8_t braille_dots(std::span<std::uint8_t const> rows) {
     std::uint8_t dots = 0;
-    bool filled = true;  // every pixel lit
-};
-
-CellInk cell_ink(Screen const& screen, Cell cell) {
-    int const left = (cell.column - 1) * k_cell_width;
-    int const top = (cell.row - 1) * k_cell_height;
-    CellInk ink;
-    for (int y = 0; y < k_cell_height; ++y) {
-        // Rows split 4-3-4-3, so each dot row stands for a quarter of the cell's height.
-        int const dot_row = y * 4 / k_cell_height;
-        for (int x = 0; x < k_cell_width; ++x) {
-            bool const lit = screen.attribute({left + x, top + y}) != 0;
-            if (lit) ink.dots |= k_dot_bits[x / 4][dot_row];
-            ink.filled = ink.filled && lit;
-        }
+    for (std::size_t y = 0; y < rows.size(); ++y) {
+        std::size_t const dot_row = y * 4 / rows.size();
+        if (rows[y] & 0xF0) dots |= k_left_dots[dot_row];
+        if (rows[y] & 0x0F) dots |= k_right_dots[dot_row];
     }
-    return ink;
+    return dots;
 }
 
-// Which dot rows of one dot column are raised, as bits 0 (top) to 3 (bottom).
-unsigned column_rows(std::uint8_t dots, int column) {
-    unsigned rows = 0;
-    for (int row = 0; row < 4; ++row)
-        if (dots & k_dot_bits[column][row]) rows |= 1u << row;
-    return rows;
+int lit_pixels(std::span<std::uint8_t const> rows) {
+    int count = 0;
+    for (std::uint8_t const row : rows)
+        count += std::popcount(row);
+    return count;
 }
 
-int top_row(unsigned rows) {
-    return std::countr_zero(rows);
-}
-int bottom_row(unsigned rows) {
-    return 31 - std::countl_zero(rows);
+StandInFont stand_in_font(CharacterSet characters) {
+    return characters == CharacterSet::console ? StandInFont::console : StandInFont::ascii;
 }
 
 }  // namespace
 
-char ascii_stand_in(std::uint8_t dots) {
-    unsigned const left = column_rows(dots, 0);
-    unsigned const right = column_rows(dots, 1);
-    unsigned const rows = left | right;
-    if (dots == 0) return ' ';
-    if (dots == k_all_dots) return '#';
-    if (std::popcount(dots) == 1) return '.';
-    if (std::popcount(rows) == 1) return rows == 0b1000 ? '_' : '-';
-    if (left == 0 || right == 0) return '|';
-    if (left == right) return '=';  // lines across, one above the other
-    if (bottom_row(left) < top_row(right)) return '\\';
-    if (bottom_row(right) < top_row(left)) return '/';
-    return '+';
+PictureReader::PictureReader(CharacterSet characters) : m_characters(characters) {
+    if (characters != CharacterSet::braille) m_stand_ins.emplace(stand_in_font(characters));
 }
 
-TerminalCell terminal_cell(Screen const& screen, Cell cell, CharacterSet characters) {
+char32_t PictureReader::graphics_character(Glyph const& ink, int pixel_rows) const {
+    std::span<std::uint8_t const> const rows(ink.data(), static_cast<std::size_t>(pixel_rows));
+    if (m_stand_ins) return m_stand_ins->character_for(ink);
+    bool const filled = std::all_of(rows.begin(), rows.end(), [](auto r) { return r == k_whole_row; });
+    return filled ? k_full_block : k_braille_blank + braille_dots(rows);
+}
+
+TerminalCell PictureReader::cell(Screen const& screen, Cell cell) const {
     Palette const& palette = screen.palette();
     Rgb const background = display_colour_rgb(palette[0]);
-    CellContent const content = read_cell(screen, cell);
+    CellReading const reading = read_cell_ink(screen, cell);
+    CellContent const& content = reading.content;
     Rgb const foreground = display_colour_rgb(palette[static_cast<std::size_t>(content.colour)]);
     switch (content.kind) {
         case CellKind::blank:
@@ -101,32 +66,43 @@ TerminalCell terminal_cell(Screen const& screen, Cell cell, CharacterSet charact
         case CellKind::graphics:
             break;
     }
-    CellInk const ink = cell_ink(screen, cell);
-    if (characters == CharacterSet::ascii)
-        return {static_cast<char32_t>(ascii_stand_in(ink.filled ? k_all_dots : ink.dots)),
-                foreground, background};
-    return {ink.filled ? k_full_block : k_braille_blank + ink.dots, foreground, background};
+    return {graphics_character(reading.ink, k_cell_height), foreground, background};
 }
 
-TerminalPicture terminal_picture(Screen const& screen, CharacterSet characters) {
-    TerminalPicture picture{};
+// The two cells' 28 pixel rows as one cell; for stand-ins, pairs of rows are taken together.
+TerminalCell PictureReader::folded_cell(Screen const& screen, int column) const {
+    Palette const& palette = screen.palette();
+    Rgb const background = display_colour_rgb(palette[0]);
+    CellReading const upper = read_cell_ink(screen, {k_text_rows - 1, column});
+    CellReading const lower = read_cell_ink(screen, {k_text_rows, column});
+    int const upper_ink = lit_pixels(upper.ink), lower_ink = lit_pixels(lower.ink);
+    if (upper_ink + lower_ink == 0) return {U' ', background, background};
+    int const colour = (upper_ink >= lower_ink ? upper : lower).content.colour;
+    Rgb const foreground = display_colour_rgb(palette[static_cast<std::size_t>(colour)]);
+    if (m_stand_ins) {
+        Glyph halved{};
+        for (std::size_t y = 0; y < halved.size(); ++y) {
+            Glyph const& half = y < halved.size() / 2 ? upper.ink : lower.ink;
+            std::size_t const from = 2 * y % halved.size();
+            halved[y] = static_cast<std::uint8_t>(half[from] | half[from + 1]);
+        }
+        return {m_stand_ins->character_for(halved), foreground, background};
+    }
+    std::array<std::uint8_t, 2 * k_cell_height> rows{};
+    std::copy(upper.ink.begin(), upper.ink.end(), rows.begin());
+    std::copy(lower.ink.begin(), lower.ink.end(), rows.begin() + k_cell_height);
+    bool const filled = std::all_of(rows.begin(), rows.end(), [](auto r) { return r == k_whole_row; });
+    return {filled ? k_full_block : k_braille_blank + braille_dots(rows), foreground, background};
+}
+
+TerminalPicture PictureReader::read(Screen const& screen) const {
+    TerminalPicture picture;
     for (int row = 1; row <= k_text_rows; ++row)
         for (int column = 1; column <= k_text_columns; ++column)
-            picture[static_cast<std::size_t>((row - 1) * k_text_columns + column - 1)] =
-                terminal_cell(screen, {row, column}, characters);
+            picture.at(row, column) = cell(screen, {row, column});
+    for (int column = 1; column <= k_text_columns; ++column)
+        picture.folded_row[static_cast<std::size_t>(column - 1)] = folded_cell(screen, column);
     return picture;
-}
-
-int nearest_standard_colour(Rgb colour) {
-    auto distance = [colour](Rgb other) {
-        auto square = [](int a, int b) { return (a - b) * (a - b); };
-        return square(colour.red, other.red) + square(colour.green, other.green) +
-               square(colour.blue, other.blue);
-    };
-    auto const nearest =
-        std::min_element(k_standard_colours.begin(), k_standard_colours.end(),
-                         [&distance](Rgb a, Rgb b) { return distance(a) < distance(b); });
-    return static_cast<int>(nearest - k_standard_colours.begin());
 }
 
 void PictureEncoder::forget(int top_row, int left_column) {
@@ -138,13 +114,13 @@ void PictureEncoder::forget(int top_row, int left_column) {
     m_background.reset();
 }
 
-std::string PictureEncoder::encode(TerminalPicture const& picture) {
+std::string PictureEncoder::encode(TerminalPicture const& picture, RowLayout layout) {
+    if (m_shown && m_shown_layout != layout) m_shown.reset();
     std::string out;
-    for (int row = 1; row <= k_text_rows; ++row) {
+    for (int row = 1; row <= rows_of(layout); ++row) {
         for (int column = 1; column <= k_text_columns; ++column) {
-            auto const index = static_cast<std::size_t>((row - 1) * k_text_columns + column - 1);
-            TerminalCell const& cell = picture[index];
-            if (m_shown && (*m_shown)[index] == cell) continue;
+            TerminalCell const& cell = picture.at(row, column, layout);
+            if (m_shown && m_shown->at(row, column, layout) == cell) continue;
             move_to(out, row, column);
             set_colours(out, cell);
             append_utf8(out, cell.character);
@@ -156,50 +132,44 @@ std::string PictureEncoder::encode(TerminalPicture const& picture) {
         }
     }
     m_shown = picture;
+    m_shown_layout = layout;
     return out;
 }
 
 void PictureEncoder::move_to(std::string& out, int row, int column) {
     if (m_cursor == Cell{row, column}) return;
-    out += "\x1b[" + std::to_string(m_top_row + row - 1) + ';' +
-           std::to_string(m_left_column + column - 1) + 'H';
+    out += "\x1b[";
+    out += std::to_string(m_top_row + row - 1);
+    out += ';';
+    out += std::to_string(m_left_column + column - 1);
+    out += 'H';
     m_cursor = Cell{row, column};
 }
 
 void PictureEncoder::set_colours(std::string& out, TerminalCell const& cell) {
+    if (m_depth == ColourDepth::none) return;
     // A blank shows only its background, so it keeps whatever foreground is set.
     bool const new_foreground = cell.character != U' ' && m_foreground != cell.foreground;
     bool const new_background = m_background != cell.background;
     if (!new_foreground && !new_background) return;
     out += "\x1b[";
-    if (new_foreground) append_colour(out, cell.foreground, false);
+    if (new_foreground) append_colour(out, cell.foreground, m_depth, Layer::foreground);
     if (new_foreground && new_background) out += ';';
-    if (new_background) append_colour(out, cell.background, true);
+    if (new_background) append_colour(out, cell.background, m_depth, Layer::background);
     out += 'm';
     if (new_foreground) m_foreground = cell.foreground;
     m_background = cell.background;
 }
 
-void PictureEncoder::append_colour(std::string& out, Rgb colour, bool background) const {
-    if (m_depth == ColourDepth::truecolour) {
-        out += background ? "48;2;" : "38;2;";
-        out += std::to_string(colour.red) + ';' + std::to_string(colour.green) + ';' +
-               std::to_string(colour.blue);
-        return;
-    }
-    int const index = nearest_standard_colour(colour);
-    int const base = (background ? 40 : 30) + (index >= 8 ? 60 : 0);
-    out += std::to_string(base + index % 8);
-}
-
 std::string too_small_message(int rows, int columns) {
+    std::string const size = std::to_string(columns) + " x " + std::to_string(rows);
     std::string const wanted[] = {
-        "runes needs a terminal of 80 x 25; this one is " + std::to_string(columns) + " x " +
-            std::to_string(rows),
-        "runes needs at least 80 x 25",
-        "80 x 25",
+        "runes needs a terminal of 80 x 24; this one is " + size + ". q quits",
+        "runes needs at least 80 x 24; q quits",
+        "needs 80 x 24; q quits",
+        "q quits",
     };
-    std::string message = wanted[2].substr(0, static_cast<std::size_t>(std::max(columns, 0)));
+    std::string message = wanted[3].substr(0, static_cast<std::size_t>(std::max(columns, 0)));
     for (std::string const& text : wanted) {
         if (static_cast<int>(text.size()) <= columns) {
             message = text;

@@ -1,5 +1,6 @@
-// The screen as 80 x 25 terminal cells (text as text, graphics as Braille dots or blocks), and the
-// escape sequences that bring a terminal from the last picture sent to the next. Used by terminal.*
+// The screen as terminal cells (text as text, graphics as Braille dots or stand-in characters),
+// and the escape sequences that bring a terminal from the last picture sent to the next.
+// Used by terminal.*
 #pragma once
 
 #include <array>
@@ -8,37 +9,70 @@
 #include <string>
 
 #include "display/screen.hpp"
+#include "platform/terminal_colours.hpp"
+#include "platform/terminal_stand_ins.hpp"
 
 namespace runes {
 
-enum class CharacterSet { utf8, ascii };
-enum class ColourDepth { standard16, truecolour };
+// How the picture's graphics are drawn: Braille patterns (any UTF-8 terminal but the Linux
+// console), the Linux console's box drawing and blocks, or plain ASCII.
+enum class CharacterSet { braille, console, ascii };
+
+// How the 25 text rows fall on the terminal's rows. The game writes nothing below row 23, so a
+// terminal of 24 rows shows rows 24 and 25, which hold only lines, together in its last row.
+enum class RowLayout { full, folded };
+inline constexpr int k_folded_rows = 24;
+
+constexpr int rows_of(RowLayout layout) {
+    return layout == RowLayout::full ? k_text_rows : k_folded_rows;
+}
 
 struct TerminalCell {
-    char32_t character;  // a printable ASCII character, a Braille pattern or the full block
+    char32_t character;  // a printable ASCII character, a Braille pattern or a stand-in
     Rgb foreground;
     Rgb background;
     friend bool operator==(TerminalCell, TerminalCell) = default;
 };
 
 inline constexpr int k_picture_cells = k_text_rows * k_text_columns;
-using TerminalPicture = std::array<TerminalCell, k_picture_cells>;
+
+// The 25 rows one to one, and the row that shows rows 24 and 25 together.
+struct TerminalPicture {
+    std::array<TerminalCell, k_picture_cells> cells{};
+    std::array<TerminalCell, k_text_columns> folded_row{};
+
+    TerminalCell& at(int row, int column) {
+        return cells[static_cast<std::size_t>((row - 1) * k_text_columns + column - 1)];
+    }
+    // The cell at a terminal row and column of the layout.
+    TerminalCell const& at(int row, int column, RowLayout layout = RowLayout::full) const {
+        if (layout == RowLayout::folded && row == k_folded_rows)
+            return folded_row[static_cast<std::size_t>(column - 1)];
+        return cells[static_cast<std::size_t>((row - 1) * k_text_columns + column - 1)];
+    }
+    friend bool operator==(TerminalPicture const&, TerminalPicture const&) = default;
+};
 
 inline constexpr char32_t k_braille_blank = 0x2800;
 inline constexpr char32_t k_full_block = 0x2588;
 
-// A plain ASCII character that looks most like a Braille pattern (its dots as the pattern's
-// bits, dot 1 = bit 0 ... dot 8 = bit 7), for terminals without UTF-8.
-char ascii_stand_in(std::uint8_t dots);
+// Reads pictures off the screen: text cells as their character; every other lit cell as the
+// Braille pattern whose dots cover its lit pixels (the full block when all are lit) or as its
+// stand-in; colours through the screen's palette.
+class PictureReader {
+public:
+    explicit PictureReader(CharacterSet characters);
 
-// Text cells as their character; every other lit cell as the Braille pattern whose dots cover its
-// lit pixels, or the full block when all of them are lit; colours through the screen's palette.
+    TerminalPicture read(Screen const& screen) const;
+    TerminalCell cell(Screen const& screen, Cell cell) const;
 
-TerminalCell terminal_cell(Screen const& screen, Cell cell, CharacterSet characters);
-TerminalPicture terminal_picture(Screen const& screen, CharacterSet characters);
+private:
+    TerminalCell folded_cell(Screen const& screen, int column) const;
+    char32_t graphics_character(Glyph const& ink, int pixel_rows) const;
 
-// Index of the nearest of the 16 standard terminal colours (0-7 normal, 8-15 bright).
-int nearest_standard_colour(Rgb colour);
+    CharacterSet m_characters;
+    std::optional<StandIns> m_stand_ins;
+};
 
 // Remembers what the terminal shows and writes only the cells that differ from it.
 class PictureEncoder {
@@ -49,15 +83,15 @@ public:
     // left cell at the 1-based terminal row and column given.
     void forget(int top_row = 1, int left_column = 1);
     // Escape sequences and characters for the cells that changed; empty when none did.
-    std::string encode(TerminalPicture const& picture);
+    std::string encode(TerminalPicture const& picture, RowLayout layout = RowLayout::full);
 
 private:
     void move_to(std::string& out, int row, int column);
     void set_colours(std::string& out, TerminalCell const& cell);
-    void append_colour(std::string& out, Rgb colour, bool background) const;
 
     ColourDepth m_depth;
     std::optional<TerminalPicture> m_shown;
+    RowLayout m_shown_layout = RowLayout::full;
     int m_top_row = 1;
     int m_left_column = 1;
     std::optional<Cell> m_cursor;  // terminal position, unknown after an edge or a reset
@@ -66,7 +100,7 @@ private:
 };
 
 // What the terminal shows while it is too small for the picture: one centred line on a cleared
-// screen in the terminal's own colours.
+// screen in the terminal's own colours, saying what it needs and how to leave.
 std::string too_small_message(int rows, int columns);
 
 // UTF-8 bytes of one character.

@@ -2,72 +2,38 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <poll.h>
-#include <sys/ioctl.h>
+#include <pthread.h>
+#include <sys/syscall.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
-#include <cstdlib>
+#include <fstream>
 #include <string>
+#include <thread>
 
+#include "display/drawing.hpp"
 #include "display/screen.hpp"
+#include "support/pseudo_terminal.hpp"
 
 namespace runes {
 namespace {
 
-// A pseudo-terminal: the platform gets the slave side, the test types and reads on the master.
-class PseudoTerminal {
-public:
-    PseudoTerminal() {
-        m_master = posix_openpt(O_RDWR | O_NOCTTY);
-        if (m_master < 0 || grantpt(m_master) != 0 || unlockpt(m_master) != 0) std::abort();
-        m_slave = open(ptsname(m_master), O_RDWR | O_NOCTTY);
-        if (m_slave < 0) std::abort();
-        resize(25, 80);
-    }
-    ~PseudoTerminal() {
-        close(m_slave);
-        close_master();
-    }
-
-    int slave() const { return m_slave; }
-    void type(std::string const& bytes) {
-        ASSERT_EQ(write(m_master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    }
-    // Everything the platform has written since the last call.
-    std::string output() {
-        std::string bytes;
-        pollfd fd{m_master, POLLIN, 0};
-        char buffer[4096];
-        while (poll(&fd, 1, 20) > 0 && (fd.revents & POLLIN)) {
-            ssize_t const count = read(m_master, buffer, sizeof buffer);
-            if (count <= 0) break;
-            bytes.append(buffer, static_cast<std::size_t>(count));
-        }
-        return bytes;
-    }
-    // The window changes size; no process group hears of it, so the test raises SIGWINCH itself.
-    void resize(int rows, int columns) {
-        winsize size{};
-        size.ws_row = static_cast<unsigned short>(rows);
-        size.ws_col = static_cast<unsigned short>(columns);
-        ioctl(m_master, TIOCSWINSZ, &size);
-    }
-    void close_master() {
-        if (m_master >= 0) close(m_master);
-        m_master = -1;
-    }
-
-private:
-    int m_master = -1;
-    int m_slave = -1;
-};
+using namespace std::chrono_literals;
+using runes::testing::PseudoTerminal;
 
 bool same_modes(termios const& a, termios const& b) {
     return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
            a.c_lflag == b.c_lflag && std::equal(a.c_cc, a.c_cc + NCCS, b.c_cc);
+}
+
+termios modes_of(int fd) {
+    termios modes{};
+    tcgetattr(fd, &modes);
+    return modes;
 }
 
 Screen menu_like_screen() {
@@ -76,11 +42,18 @@ Screen menu_like_screen() {
     screen.set_colour(5, 7);
     screen.locate(4, 23);
     screen.print_text("RUNES - A FUN & INTERESTING GAME");
+    draw_line(screen, {0, 349}, {639, 349}, 14);  // a frame's bottom line in row 25
     return screen;
 }
 
 bool contains(std::string const& text, std::string const& part) {
     return text.find(part) != std::string::npos;
+}
+
+// Typed bytes reach the slave side a moment later.
+void wait_until_typed_arrives(PseudoTerminal const& pty) {
+    pollfd fd{pty.slave(), POLLIN, 0};
+    poll(&fd, 1, 2000);
 }
 
 class TerminalPlatformTest : public ::testing::Test {
@@ -89,13 +62,11 @@ protected:
 };
 
 TEST_F(TerminalPlatformTest, TakesTheTerminalAndGivesItBackAsItWas) {
-    termios before{};
-    tcgetattr(pty.slave(), &before);
+    termios const before = modes_of(pty.slave());
     {
         TerminalPlatform platform(pty.slave(), pty.slave(), {}, Clock());
         platform.enter_graphics();
-        termios raw{};
-        tcgetattr(pty.slave(), &raw);
+        termios const raw = modes_of(pty.slave());
         EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
         EXPECT_EQ(raw.c_iflag & (IXON | ICRNL), 0u);
         std::string const taken = pty.output();
@@ -103,9 +74,7 @@ TEST_F(TerminalPlatformTest, TakesTheTerminalAndGivesItBackAsItWas) {
         EXPECT_TRUE(contains(taken, "\x1b[?25l")) << "cursor hidden";
         EXPECT_TRUE(contains(taken, "\x1b[?7l")) << "autowrap off";
     }
-    termios after{};
-    tcgetattr(pty.slave(), &after);
-    EXPECT_TRUE(same_modes(before, after));
+    EXPECT_TRUE(same_modes(before, modes_of(pty.slave())));
     EXPECT_EQ(pty.output(), "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l");
 }
 
@@ -116,6 +85,17 @@ TEST_F(TerminalPlatformTest, KeysTypedBeforeTheStartAreKeptInOrder) {
     pty.type("\x03\x1b");
     for (int const code : {int{'a'}, int{'b'}, 0, 3, 27})
         EXPECT_EQ(platform.next_key(), code);
+}
+
+// The pause that tells a lone Esc from an escape sequence is short; a long one would leave the
+// player waiting. The bound is generous: it checks the behaviour, not the speed.
+TEST_F(TerminalPlatformTest, ALoneEscIsKey27Promptly) {
+    TerminalPlatform platform(pty.slave(), pty.slave(), {}, Clock());
+    platform.enter_graphics();
+    pty.type("\x1b");
+    auto const start = std::chrono::steady_clock::now();
+    EXPECT_EQ(platform.next_key(), 27);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms);
 }
 
 TEST_F(TerminalPlatformTest, PresentWritesOnlyTheCellsThatChanged) {
@@ -131,25 +111,92 @@ TEST_F(TerminalPlatformTest, PresentWritesOnlyTheCellsThatChanged) {
     screen.locate(4, 23);
     screen.print_text("T");
     platform.present(screen);
-    EXPECT_EQ(pty.output(), "\x1b[4;23HT");
+    EXPECT_EQ(pty.output(), "\x1b[4;23H\x1b[35mT") << "the frame's yellow was the last colour";
 }
 
-TEST_F(TerminalPlatformTest, TooSmallATerminalHoldsTheKeysUntilThePictureReturns) {
+// Width and height are checked each on its own: 80 x 24 is the smallest terminal that plays.
+TEST_F(TerminalPlatformTest, TheTerminalMustBe80ColumnsAnd24RowsAtLeast) {
+    struct Case {
+        int rows;
+        int columns;
+        bool plays;
+        char const* first_cell;  // where the picture's top left cell lands
+    };
+    for (Case const& c : {
+             Case{25, 80, true, "\x1b[1;1H"},
+             Case{24, 80, true, "\x1b[1;1H"},
+             Case{30, 100, true, "\x1b[3;11H"},
+             Case{24, 79, false, ""},
+             Case{23, 80, false, ""},
+             Case{25, 60, false, ""},
+             Case{10, 120, false, ""},
+         }) {
+        pty.resize(c.rows, c.columns);
+        std::string output;
+        {
+            TerminalPlatform platform(pty.slave(), pty.slave(), {}, Clock());
+            platform.enter_graphics();
+            platform.present(menu_like_screen());
+            output = pty.output();
+        }
+        pty.output();
+        std::string const size = std::to_string(c.columns) + " x " + std::to_string(c.rows);
+        EXPECT_EQ(contains(output, "RUNES - A FUN"), c.plays) << size;
+        EXPECT_EQ(contains(output, "q quits"), !c.plays) << size;
+        if (c.plays) {
+            EXPECT_TRUE(contains(output, c.first_cell)) << size;
+        }
+        EXPECT_EQ(contains(output, "\x1b[25;"), c.rows >= 25 && c.plays)
+            << size << ": a 24-row terminal is written on 24 rows";
+    }
+}
+
+TEST_F(TerminalPlatformTest, KeysTypedWhileTooSmallAreNotHandedToTheGame) {
     TerminalPlatform platform(pty.slave(), pty.slave(), {}, Clock());
     platform.enter_graphics();
+    platform.present(menu_like_screen());
+    pty.type("k");  // before the terminal shrinks: a key for the game
+    wait_until_typed_arrives(pty);
     pty.resize(20, 60);
     std::raise(SIGWINCH);
     platform.present(menu_like_screen());
-    std::string const small = pty.output();
-    EXPECT_TRUE(contains(small, "needs a terminal of 80 x 25; this one is 60 x 20")) << small;
-    pty.type("k");
+    EXPECT_TRUE(pty.wait_for("runes needs at least 80 x 24; q quits"));
+    pty.type("xyz");
+    wait_until_typed_arrives(pty);
     pty.resize(30, 100);
     std::raise(SIGWINCH);
     EXPECT_EQ(platform.next_key(), 'k');
+    pty.type("m");
+    EXPECT_EQ(platform.next_key(), 'm') << "x, y and z were typed at the message";
     std::string const back = pty.output();
     EXPECT_TRUE(contains(back, "\x1b[2J"));
     EXPECT_TRUE(contains(back, "\x1b[6;11H" + std::string(22, ' ') + "\x1b[35mRUNES"))
         << "centred in the larger terminal";
+}
+
+TEST_F(TerminalPlatformTest, QOrCtrlCAtTheTooSmallMessageEndsTheGame) {
+    for (std::string const key : {"q", "\x03"}) {
+        termios const before = modes_of(pty.slave());
+        pty.resize(25, 80);
+        {
+            TerminalPlatform platform(pty.slave(), pty.slave(), {}, Clock());
+            platform.enter_graphics();
+            platform.present(menu_like_screen());
+            pty.resize(24, 50);
+            std::raise(SIGWINCH);
+            platform.present(menu_like_screen());
+            EXPECT_TRUE(pty.wait_for("q quits"));
+            pty.type("a" + key);
+            try {
+                platform.next_key();
+                ADD_FAILURE() << "next_key returned after " << key;
+            } catch (PlatformExit const& exit) {
+                EXPECT_EQ(exit.exit_status(), exit_code(ExitStatus::played));
+            }
+        }
+        EXPECT_TRUE(same_modes(before, modes_of(pty.slave())));
+        EXPECT_TRUE(contains(pty.output(), "\x1b[?1049l")) << "the screen is given back";
+    }
 }
 
 TEST_F(TerminalPlatformTest, ContinuingRedrawsTheWholePicture) {
@@ -176,6 +223,89 @@ TEST_F(TerminalPlatformTest, AClosedTerminalEndsTheGame) {
         EXPECT_EQ(exit.exit_status(), exit_code(ExitStatus::platform_failed));
         EXPECT_STRNE(exit.what(), "");
     }
+}
+
+// With a locale that does not say UTF-8, the terminal itself is asked.
+TEST_F(TerminalPlatformTest, TheTerminalIsAskedWhetherItSpeaksUtf8) {
+    struct Case {
+        char const* what;
+        std::optional<std::string> answer;
+        Encoding encoding;
+        char const* frame;  // the bottom line's cell, as the terminal is sent it
+    };
+    for (Case const& c : {
+             Case{"UTF-8", "\x1b[1;2R", Encoding::utf8, "\u28C0"},
+             Case{"Latin-1", "\x1b[1;3R", Encoding::single_byte, "_"},
+             Case{"no answer", std::nullopt, Encoding::single_byte, "_"},
+         }) {
+        pty.answer_position_requests(c.answer);
+        pty.type("ab");  // typed before the game started, and before the answer
+        TerminalTraits traits;
+        traits.encoding = Encoding::ask_the_terminal;
+        TerminalPlatform platform(pty.slave(), pty.slave(), traits, Clock());
+        platform.enter_graphics();
+        EXPECT_EQ(platform.traits().encoding, c.encoding) << c.what;
+        platform.present(menu_like_screen());
+        std::string const output = pty.output();
+        EXPECT_TRUE(contains(output, std::string(k_encoding_question))) << c.what;
+        EXPECT_TRUE(contains(output, "\x1b[25;1H\x1b[93m" + std::string(c.frame))) << c.what;
+        pty.type("c");
+        for (int const key : {'a', 'b', 'c'})
+            EXPECT_EQ(platform.next_key(), key) << c.what;
+    }
+}
+
+// The thread is in a system call that waits for room in the terminal.
+bool waits_to_write(pid_t thread) {
+    std::ifstream file("/proc/self/task/" + std::to_string(thread) + "/syscall");
+    long call = -1;
+    if (!(file >> call)) return false;  // "running"
+#ifdef SYS_poll
+    if (call == SYS_poll) return true;
+#endif
+    return call == SYS_ppoll || call == SYS_write;
+}
+
+// Nobody reads the terminal, as over a stalled connection: a signal still gets through, and
+// the picture it interrupted is drawn whole once the output flows again.
+TEST(TerminalPlatformOutput, ABlockedWriteGivesWayToASignal) {
+    PseudoTerminal pty(PseudoTerminal::Reading::paused);
+    TerminalPlatform platform(pty.slave(), pty.slave(), {}, Clock());
+    platform.enter_graphics();
+    Screen busy = menu_like_screen();
+    for (int y = 0; y < 350; y += 3)
+        draw_line(busy, {0, y}, {639, 349 - y}, 11);
+    Screen const plain = menu_like_screen();
+
+    std::atomic<bool> signalled = false;
+    std::atomic<bool> given_way = false;
+    std::atomic<bool> forced = false;
+    pthread_t const player = pthread_self();
+    pid_t const player_thread = gettid();
+    std::thread watcher([&] {
+        // The platform is stuck once it has waited in a write, or a wait for room, while the
+        // output stood still, three looks in a row.
+        for (int still = 0, last = -1; still < 3; std::this_thread::sleep_for(100ms)) {
+            int const unread = pty.unread_bytes();
+            still = unread == last && waits_to_write(player_thread) ? still + 1 : 0;
+            last = unread;
+        }
+        signalled = true;
+        pthread_kill(player, SIGWINCH);
+        // Should the write not give way, reading again lets the test end (and fail).
+        for (int tenths = 0; tenths < 50 && !given_way; ++tenths)
+            std::this_thread::sleep_for(100ms);
+        forced = !given_way;
+        pty.resume_reading();
+    });
+    for (int page = 0; !signalled; ++page)
+        platform.present(page % 2 ? busy : plain);
+    given_way = true;
+    watcher.join();
+    EXPECT_FALSE(forced) << "the write kept the signal waiting until the output flowed again";
+    pty.type("x");
+    EXPECT_EQ(platform.next_key(), 'x');
+    EXPECT_TRUE(pty.wait_for("\x1b[2J")) << "the whole picture again";
 }
 
 }  // namespace

@@ -1,0 +1,143 @@
+// The reader thread blocks every signal, so signals the tests raise or send reach the thread
+// that runs the code under test.
+#include "support/pseudo_terminal.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <utility>
+
+namespace runes::testing {
+namespace {
+
+constexpr std::string_view k_position_request = "\x1b[6n";
+
+}  // namespace
+
+PseudoTerminal::PseudoTerminal(Reading reading, int rows, int columns) {
+    m_master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (m_master < 0 || grantpt(m_master) != 0 || unlockpt(m_master) != 0) std::abort();
+    m_slave = open(ptsname(m_master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (m_slave < 0) std::abort();
+    resize(rows, columns);
+    m_reading = reading == Reading::continuous;
+    m_reader = std::thread([this] { read_all_along(); });
+}
+
+PseudoTerminal::~PseudoTerminal() {
+    close_master();
+    close(m_slave);
+}
+
+std::string PseudoTerminal::slave_name() const {
+    return ptsname(m_master);
+}
+
+void PseudoTerminal::type(std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t const written = write(m_master, bytes.data(), bytes.size());
+        if (written <= 0) std::abort();
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+std::string PseudoTerminal::output(std::chrono::milliseconds quiet) {
+    std::unique_lock lock(m_mutex);
+    auto const give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (std::size_t seen = m_output.size();;) {
+        m_arrived.wait_for(lock, quiet);
+        if (m_output.size() == seen || std::chrono::steady_clock::now() > give_up) break;
+        seen = m_output.size();
+    }
+    return std::exchange(m_output, {});
+}
+
+bool PseudoTerminal::wait_for(std::string_view text, std::chrono::milliseconds patience) {
+    std::unique_lock lock(m_mutex);
+    return m_arrived.wait_for(lock, patience, [&] {
+        return m_output.find(text) != std::string::npos;
+    });
+}
+
+int PseudoTerminal::unread_bytes() const {
+    int count = 0;
+    ioctl(m_master, FIONREAD, &count);
+    return count;
+}
+
+void PseudoTerminal::resize(int rows, int columns) {
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(columns);
+    ioctl(m_master, TIOCSWINSZ, &size);
+}
+
+void PseudoTerminal::pause_reading() {
+    std::lock_guard lock(m_mutex);
+    m_reading = false;
+}
+
+void PseudoTerminal::resume_reading() {
+    std::lock_guard lock(m_mutex);
+    m_reading = true;
+}
+
+void PseudoTerminal::answer_position_requests(std::optional<std::string> answer) {
+    std::lock_guard lock(m_mutex);
+    m_answer = std::move(answer);
+}
+
+void PseudoTerminal::close_master() {
+    if (m_reader.joinable()) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_reader.join();
+    }
+    if (m_master >= 0) close(m_master);
+    m_master = -1;
+}
+
+void PseudoTerminal::read_all_along() {
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, nullptr);
+    for (;;) {
+        bool reading = false;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_stopping) return;
+            reading = m_reading;
+        }
+        pollfd fd{m_master, static_cast<short>(reading ? POLLIN : 0), 0};
+        int const ready = poll(&fd, 1, 5);
+        if (ready > 0 && !(fd.revents & POLLIN)) usleep(5000);  // hung up: no slave is open
+        if (ready <= 0 || !(fd.revents & POLLIN)) continue;
+        char buffer[4096];
+        ssize_t const count = read(m_master, buffer, sizeof buffer);
+        if (count <= 0) continue;
+        std::string answers;
+        {
+            std::lock_guard lock(m_mutex);
+            m_output.append(buffer, static_cast<std::size_t>(count));
+            m_unanswered.append(buffer, static_cast<std::size_t>(count));
+            for (std::size_t at = m_unanswered.find(k_position_request); at != std::string::npos;
+                 at = m_unanswered.find(k_position_request)) {
+                if (m_answer) answers += *m_answer;
+                m_unanswered.erase(0, at + k_position_request.size());
+            }
+            if (m_unanswered.size() > k_position_request.size())
+                m_unanswered.erase(0, m_unanswered.size() - k_position_request.size());
+        }
+        m_arrived.notify_all();
+        if (!answers.empty()) type(answers);
+    }
+}
+
+}  // namespace runes::testing

@@ -1,0 +1,61 @@
+// A pseudo-terminal for tests and benchmarks: the code under test gets the slave side, and a
+// thread reads the master side all along (so no write of theirs can block unless reading is
+// paused), keeps what it read and, when told to, answers cursor position requests.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+
+namespace runes::testing {
+
+class PseudoTerminal {
+public:
+    enum class Reading { continuous, paused };
+
+    explicit PseudoTerminal(Reading reading = Reading::continuous, int rows = 25, int columns = 80);
+    ~PseudoTerminal();
+    PseudoTerminal(PseudoTerminal const&) = delete;
+    PseudoTerminal& operator=(PseudoTerminal const&) = delete;
+
+    int slave() const { return m_slave; }
+    int master() const { return m_master; }
+    std::string slave_name() const;
+
+    void type(std::string_view bytes);
+    // Everything written since the last call, once the writer has been quiet for `quiet`.
+    std::string output(std::chrono::milliseconds quiet = std::chrono::milliseconds(30));
+    // Waits (at most `patience`) until the output since the last call holds `text`.
+    bool wait_for(std::string_view text,
+                  std::chrono::milliseconds patience = std::chrono::seconds(10));
+    // Bytes written and not yet read, while reading is paused.
+    int unread_bytes() const;
+
+    // The window changes size; no process group hears of it, so a test raises SIGWINCH itself.
+    void resize(int rows, int columns);
+    void pause_reading();
+    void resume_reading();
+    // What to send back for each "ESC [ 6 n"; nullopt for a terminal that never answers.
+    void answer_position_requests(std::optional<std::string> answer);
+    void close_master();
+
+private:
+    void read_all_along();
+
+    int m_master = -1;
+    int m_slave = -1;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_arrived;
+    std::string m_output;       // read and not yet handed out
+    std::string m_unanswered;   // the tail where a request may begin
+    std::optional<std::string> m_answer;
+    bool m_reading = true;
+    bool m_stopping = false;
+    std::thread m_reader;
+};
+
+}  // namespace runes::testing
