@@ -1,0 +1,184 @@
+// The real binary in a terminal through a pseudo-terminal: a stuck terminal that every ending
+// signal still ends at once, and a fixed clock that draws what the headless run draws.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e/snapshot_reader.hpp"
+#include "platform/terminal_picture.hpp"
+#include "support/pseudo_terminal.hpp"
+#include "support/terminal_screen.hpp"
+
+namespace runes {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using runes::testing::PseudoTerminal;
+
+bool same_modes(termios const& a, termios const& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+           a.c_lflag == b.c_lflag && std::equal(a.c_cc, a.c_cc + NCCS, b.c_cc);
+}
+
+termios modes_of(int fd) {
+    termios modes{};
+    tcgetattr(fd, &modes);
+    return modes;
+}
+
+// Starts runes in a session of its own with the terminal as its controlling terminal.
+pid_t start_runes(PseudoTerminal const& pty, std::vector<std::string> arguments,
+                  std::vector<std::string> environment) {
+    arguments.insert(arguments.begin(), RUNES_BINARY);
+    std::string const terminal = pty.slave_name();
+    pid_t const pid = fork();
+    if (pid != 0) return pid;
+    setsid();
+    int const fd = open(terminal.c_str(), O_RDWR);
+    if (fd < 0) _exit(126);
+    dup2(fd, 0);
+    dup2(fd, 1);
+    int const null = open("/dev/null", O_WRONLY);
+    dup2(null, 2);
+    rlimit const no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+    std::vector<char*> argv, envp;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    for (std::string& variable : environment)
+        envp.push_back(variable.data());
+    argv.push_back(nullptr);
+    envp.push_back(nullptr);
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+}
+
+// The wait status once the process has ended, or nullopt after `patience`.
+std::optional<int> ended_within(pid_t pid, std::chrono::milliseconds patience) {
+    auto const deadline = std::chrono::steady_clock::now() + patience;
+    while (std::chrono::steady_clock::now() < deadline) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) return status;
+        std::this_thread::sleep_for(5ms);
+    }
+    return std::nullopt;
+}
+
+void end_for_good(pid_t pid) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
+std::vector<std::string> const k_utf8_xterm = {"TERM=xterm", "LANG=C.UTF-8"};
+
+// Nobody reads the terminal, as when a connection stalls: each page the game draws waits for
+// room that never comes. Every signal that ends the game must still end it within a second.
+TEST(TerminalPty, AStuckTerminalStillEndsAtOnceOnEveryEndingSignal) {
+    for (int const signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+        PseudoTerminal pty(PseudoTerminal::Reading::paused);
+        termios const before = modes_of(pty.slave());
+        pid_t const pid = start_runes(pty, {"--terminal"}, k_utf8_xterm);
+        // Title, chart, then one-rune readings: far more pages than the terminal can hold.
+        std::string keys = "  ";
+        for (int reading = 0; reading < 20; ++reading)
+            keys += "2  ";
+        pty.type(keys);
+        std::this_thread::sleep_for(1s);
+        ASSERT_FALSE(ended_within(pid, 0ms)) << "the game ended by itself";
+
+        kill(pid, signal);
+        std::optional<int> const status = ended_within(pid, 1s);
+        if (!status) end_for_good(pid);
+        ASSERT_TRUE(status) << strsignal(signal) << " did not end the game within a second";
+        EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == signal)
+            << strsignal(signal) << ": wait status " << *status;
+        EXPECT_TRUE(same_modes(before, modes_of(pty.slave())))
+            << strsignal(signal) << ": the terminal's modes are not as before";
+    }
+}
+
+std::string picture_line(TerminalPicture const& picture, int row) {
+    std::string line;
+    for (int column = 1; column <= k_text_columns; ++column)
+        append_utf8(line, picture.at(row, column).character);
+    return line;
+}
+
+// Feeds the output to the screen until one of its rows holds `text` (at most ten seconds): the
+// encoder writes only the cells that changed, so a text need not reach the terminal in one piece.
+bool shows(PseudoTerminal& pty, runes::testing::TerminalScreen& screen, std::string const& text) {
+    for (auto const deadline = std::chrono::steady_clock::now() + 10s;
+         std::chrono::steady_clock::now() < deadline;) {
+        screen.feed(pty.output(50ms));
+        for (int row = 1; row <= k_text_rows; ++row)
+            if (screen.line(row).find(text) != std::string::npos) return true;
+    }
+    return false;
+}
+
+class TerminalAndHeadless : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = fs::temp_directory_path() / ("runes-pty-" + std::to_string(getpid()));
+        fs::remove_all(m_dir);
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    // The rune page the headless platform draws after "  2 " with the clock.
+    std::optional<Screen> headless_rune_page(std::string const& clock) {
+        PseudoTerminal unused;
+        std::string const keys = "  2 ";
+        pid_t const pid = start_runes(unused,
+                                      {"--headless", "--keys", keys, "--clock", clock,
+                                       "--snapshots", m_dir.string()},
+                                      k_utf8_xterm);
+        ended_within(pid, 10s);
+        return runes::testing::read_snapshot(m_dir / "0005.png");
+    }
+
+    fs::path m_dir;
+};
+
+// The clock main was given reaches the terminal too: the same keys, the same rune.
+TEST_F(TerminalAndHeadless, TheTerminalDrawsTheRuneTheHeadlessRunDrawsWithTheSameClock) {
+    for (std::string const clock : {"12:00:30.00", "08:15:07.00"}) {
+        std::optional<Screen> const expected = headless_rune_page(clock);
+        ASSERT_TRUE(expected) << "no headless rune page for " << clock;
+        TerminalPicture const picture = PictureReader(CharacterSet::braille).read(*expected);
+
+        PseudoTerminal pty;
+        pid_t const pid = start_runes(pty, {"--terminal", "--clock", clock}, k_utf8_xterm);
+        pty.type("  2 ");
+        std::string const heading = picture_line(picture, 3).substr(9, 6);
+        runes::testing::TerminalScreen shown(25, 80);
+        bool const drawn = shows(pty, shown, heading);
+        shown.feed(pty.output(200ms));
+        for (int row = 1; drawn && row <= k_text_rows; ++row)
+            EXPECT_EQ(shown.line(row), picture_line(picture, row)) << clock << ", row " << row;
+
+        pty.type(" 7");
+        EXPECT_TRUE(shows(pty, shown, "Thank you for playing")) << clock;
+        pty.type(" ");
+        std::optional<int> const status = ended_within(pid, 10s);
+        if (!status) end_for_good(pid);
+        ASSERT_TRUE(drawn) << "the rune page with '" << heading << "' never came for " << clock;
+        ASSERT_TRUE(status);
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+    }
+}
+
+}  // namespace
+}  // namespace runes
