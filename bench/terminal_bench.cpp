@@ -1,24 +1,39 @@
-// Bytes the terminal platform writes per present, and what working out a picture costs: every
-// page the game shows on the way "title, chart, menu, 2, the reading's pages, menu", plus two
-// drawings shaped like the rune chart and a rune page. Run: make bench. Counters: first (onto a
-// cleared terminal), unchanged (the same picture again), after_previous (from the page before).
+// What a terminal present costs and writes, and how long a key press takes to come back as the
+// next page. The game's own pages on the way "title, chart, menu, 2, intro, rune page, menu":
+//   BM_ReadPicture/PAGE     reading the screen's cells (text, Braille)
+//   BM_Present/PAGE         reading and encoding it from the page before, as present does;
+//                           counters: bytes from the page before and onto a cleared terminal,
+//                           in 16, 256 and 24-bit colour
+//   BM_PresentOnPty/PAGE    TerminalPlatform::present on a pseudo-terminal, write included,
+//                           alternating with the page before
+//   BM_KeyToLastByte        a key typed on the pseudo-terminal to the last byte of the next
+//                           page written, the whole game in between (manual time)
+// Run: make bench, or build/bench/bench_terminal --benchmark_filter=Present
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "display/console.hpp"
-#include "display/drawing.hpp"
+#include "platform/terminal.hpp"
 #include "platform/terminal_picture.hpp"
 #include "shell/program.hpp"
+#include "support/pseudo_terminal.hpp"
 
 namespace runes {
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 // Keeps the screen of every key wait; ends the game when its keys run out.
-class RecordingPlatform final : public Platform {
+class ScreenRecorder final : public Platform {
 public:
-    explicit RecordingPlatform(std::string keys) : m_keys(std::move(keys)) {}
+    explicit ScreenRecorder(std::string keys) : m_keys(std::move(keys)) {}
     void enter_graphics() override {}
     void present(Screen const& screen) override { m_screens.push_back(screen); }
     unsigned char next_key() override {
@@ -34,103 +49,173 @@ private:
     std::vector<Screen> m_screens;
 };
 
-std::vector<Screen> game_screens() {
-    RecordingPlatform platform("  2  ");
-    Console console(platform);
+struct Page {
+    std::string name;
+    Screen screen;
+};
+
+std::vector<Page> game_pages() {
+    ScreenRecorder recorder("  2  ");
+    Console console(recorder);
     Program program(console);
     try {
         program.run();
     } catch (PlatformExit const&) {
     }
-    return platform.screens();
+    char const* const names[] = {"title", "chart", "menu", "intro", "rune_page", "menu_again"};
+    std::vector<Page> pages;
+    for (std::size_t i = 0; i < recorder.screens().size() && i < std::size(names); ++i)
+        pages.push_back({names[i], recorder.screens()[i]});
+    return pages;
 }
 
-// 24 framed cells of line figures with a name under each, as the chart lays out its runes.
-Screen chart_like_screen() {
-    Screen screen;
-    screen.set_mode();
-    screen.set_colour(5, 7);
-    for (int rune = 0; rune < 24; ++rune) {
-        int const left = 16 + (rune % 8) * 78;
-        int const top = 20 + (rune / 8) * 110;
-        draw_line(screen, {left, top}, {left + 60, top + 80}, 14, LineKind::box);
-        draw_line(screen, {left + 30, top + 10}, {left + 30, top + 70}, 11);
-        draw_line(screen, {left + 30, top + 20}, {left + 50, top + 35}, 11);
-        draw_line(screen, {left + 30, top + 40}, {left + 10, top + 55}, 11);
-        screen.locate(8 + (rune / 8) * 8, 3 + (rune % 8) * 10);
-        screen.print_text("Name");
-    }
-    return screen;
-}
-
-// A reading frame with a rune drawn in its glyph box, a heading and meaning lines over it.
-Screen rune_page_like_screen() {
-    Screen screen;
-    screen.set_mode();
-    screen.set_colour(5, 7);
-    draw_line(screen, {465, 50}, {555, 162}, 14, LineKind::box);
-    draw_line(screen, {40, 200}, {120, 300}, 14, LineKind::filled_box);
-    draw_line(screen, {150, 200}, {230, 300}, 14, LineKind::box);
-    draw_line(screen, {500, 60}, {500, 150}, 11);
-    draw_line(screen, {500, 60}, {530, 90}, 11);
-    draw_line(screen, {500, 90}, {530, 120}, 11);
-    screen.locate(3, 10);
-    screen.print_text("1.Possessions ");
-    for (int line = 0; line < 7; ++line) {
-        screen.locate(5 + line, 5);
-        screen.print_text("Meaning text of a rune, broken by hand to fit its column.");
-    }
-    screen.set_colour(14, 7);
-    screen.locate(23, 2);
-    screen.print_text("Press spacebar to continue");
-    return screen;
-}
+PictureReader const k_reader(CharacterSet::braille);
 
 std::size_t bytes_between(Screen const* previous, Screen const& next, ColourDepth depth) {
     PictureEncoder encoder(depth);
     encoder.forget();
-    if (previous) encoder.encode(PictureReader(CharacterSet::braille).read(*previous));
-    return encoder.encode(PictureReader(CharacterSet::braille).read(next)).size();
+    if (previous) encoder.encode(k_reader.read(*previous));
+    return encoder.encode(k_reader.read(next)).size();
 }
 
-void measure_page(benchmark::State& state, Screen const* previous, Screen const& screen) {
-    PictureEncoder encoder(ColourDepth::standard16);
+void read_picture(benchmark::State& state, Screen const& screen) {
     for (auto _ : state) {
+        TerminalPicture const picture = k_reader.read(screen);
+        benchmark::DoNotOptimize(&picture);
+    }
+}
+
+void present(benchmark::State& state, Screen const* previous, Screen const& screen) {
+    PictureEncoder encoder(ColourDepth::palette256);
+    TerminalPicture const before = previous ? k_reader.read(*previous) : TerminalPicture{};
+    for (auto _ : state) {
+        state.PauseTiming();
         encoder.forget();
-        std::string const bytes = encoder.encode(PictureReader(CharacterSet::braille).read(screen));
+        if (previous) encoder.encode(before);
+        state.ResumeTiming();
+        std::string const bytes = encoder.encode(k_reader.read(screen));
         benchmark::DoNotOptimize(bytes.data());
     }
-    encoder.forget();
-    state.counters["first"] =
-        static_cast<double>(encoder.encode(PictureReader(CharacterSet::braille).read(screen)).size());
-    state.counters["unchanged"] =
-        static_cast<double>(encoder.encode(PictureReader(CharacterSet::braille).read(screen)).size());
-    state.counters["first_24bit"] =
-        static_cast<double>(bytes_between(nullptr, screen, ColourDepth::truecolour));
-    if (previous)
-        state.counters["after_previous"] =
-            static_cast<double>(bytes_between(previous, screen, ColourDepth::standard16));
+    struct Depth {
+        char const* name;
+        ColourDepth depth;
+    };
+    for (Depth const& d : {Depth{"16", ColourDepth::standard16}, {"256", ColourDepth::palette256},
+                           {"24bit", ColourDepth::truecolour}}) {
+        state.counters[std::string("whole_") + d.name] =
+            static_cast<double>(bytes_between(nullptr, screen, d.depth));
+        if (previous)
+            state.counters[std::string("changes_") + d.name] =
+                static_cast<double>(bytes_between(previous, screen, d.depth));
+    }
+}
+
+TerminalTraits utf8_256_colours() {
+    return {Encoding::utf8, TerminalFont::braille, ColourDepth::palette256};
+}
+
+void present_on_pty(benchmark::State& state, Screen const& previous, Screen const& screen) {
+    testing::PseudoTerminal pty;
+    TerminalPlatform platform(pty.slave(), pty.slave(), utf8_256_colours(), runes::Clock());
+    platform.enter_graphics();
+    platform.present(previous);
+    for (auto _ : state) {
+        platform.present(screen);
+        state.PauseTiming();
+        platform.present(previous);
+        state.ResumeTiming();
+    }
+}
+
+// The game plays on the pseudo-terminal in a thread of its own; each present it makes is
+// timed as it returns, which is when its last byte has been written.
+class TimedPlatform final : public Platform {
+public:
+    explicit TimedPlatform(Platform& inner) : m_inner(inner) {}
+    void enter_graphics() override { m_inner.enter_graphics(); }
+    void present(Screen const& screen) override {
+        m_inner.present(screen);
+        std::lock_guard lock(m_mutex);
+        m_presented = Clock::now();
+        ++m_presents;
+        m_changed.notify_all();
+    }
+    unsigned char next_key() override { return m_inner.next_key(); }
+    TimeOfDay time_of_day() override { return m_inner.time_of_day(); }
+
+    // When present number `count` returned.
+    Clock::time_point wait_for_present(int count) {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_presents >= count; });
+        return m_presented;
+    }
+
+private:
+    Platform& m_inner;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    Clock::time_point m_presented;
+    int m_presents = 0;
+};
+
+void BM_KeyToLastByte(benchmark::State& state) {
+    testing::PseudoTerminal pty;
+    TerminalPlatform terminal(pty.slave(), pty.slave(), utf8_256_colours(),
+                              runes::Clock(TimeOfDay{12, 0, 30, 0}));
+    TimedPlatform timed(terminal);
+    std::thread game([&timed] {
+        Console console(timed);
+        Program program(console);
+        try {
+            program.run();
+        } catch (PlatformExit const&) {
+        }
+    });
+    int presents = 1;
+    timed.wait_for_present(presents);
+    auto press = [&](char key) {
+        auto const typed = Clock::now();
+        pty.type(std::string(1, key));
+        return std::chrono::duration<double>(timed.wait_for_present(++presents) - typed).count();
+    };
+    press(' ');
+    press(' ');
+    // The one-rune reading and back, over and over: menu -> intro -> rune page -> menu.
+    char const keys[] = {'2', ' ', ' '};
+    std::size_t next = 0;
+    for (auto _ : state) {
+        state.SetIterationTime(press(keys[next]));
+        next = (next + 1) % std::size(keys);
+    }
+    while (next != 0) {
+        press(keys[next]);
+        next = (next + 1) % std::size(keys);
+    }
+    pty.type("7 ");
+    game.join();
 }
 
 void register_benchmarks() {
-    static std::vector<Screen> const screens = game_screens();
-    char const* const first_pages[] = {"1_title", "2_chart", "3_menu"};
-    for (std::size_t i = 0; i < screens.size(); ++i) {
-        Screen const* previous = i > 0 ? &screens[i - 1] : nullptr;
-        std::string const page = i < 3 ? first_pages[i] : std::to_string(i + 1) + "_after_key_2";
-        benchmark::RegisterBenchmark(("BM_Present/" + page).c_str(),
-                                     [previous, &screen = screens[i]](benchmark::State& state) {
-                                         measure_page(state, previous, screen);
+    static std::vector<Page> const pages = game_pages();
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        Screen const* previous = i > 0 ? &pages[i - 1].screen : nullptr;
+        Screen const& screen = pages[i].screen;
+        benchmark::RegisterBenchmark(("BM_ReadPicture/" + pages[i].name).c_str(),
+                                     [&screen](benchmark::State& s) { read_picture(s, screen); });
+        benchmark::RegisterBenchmark(("BM_Present/" + pages[i].name).c_str(),
+                                     [previous, &screen](benchmark::State& s) {
+                                         present(s, previous, screen);
                                      });
+        if (previous)
+            benchmark::RegisterBenchmark(("BM_PresentOnPty/" + pages[i].name).c_str(),
+                                         [previous, &screen](benchmark::State& s) {
+                                             present_on_pty(s, *previous, screen);
+                                         });
     }
-    static Screen const chart = chart_like_screen();
-    static Screen const rune_page = rune_page_like_screen();
-    benchmark::RegisterBenchmark("BM_Present/chart_like_drawing", [](benchmark::State& state) {
-        measure_page(state, nullptr, chart);
-    });
-    benchmark::RegisterBenchmark("BM_Present/rune_page_like_drawing", [](benchmark::State& state) {
-        measure_page(state, nullptr, rune_page);
-    });
+    benchmark::RegisterBenchmark("BM_KeyToLastByte", BM_KeyToLastByte)
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond)
+        ->Iterations(3000);
 }
 
 }  // namespace

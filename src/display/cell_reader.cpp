@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -12,26 +13,52 @@
 namespace runes {
 namespace {
 
-using GlyphEntry = std::pair<Glyph, char>;
 using PixelRow = std::uint64_t;  // the eight attribute bytes of one pixel row of a cell
+static_assert(std::endian::native == std::endian::little, "pixel i of a row is byte i of a word");
 
 constexpr PixelRow k_low_bits = 0x0101010101010101;
 constexpr PixelRow k_high_bits = 0x8080808080808080;
 constexpr std::uint8_t k_whole_row = 0xFF;
 
-// The printable glyphs sorted by bitmap, so a cell's bitmap is found by binary search.
-std::array<GlyphEntry, k_glyph_count - 1> sorted_glyphs() {
-    std::array<GlyphEntry, k_glyph_count - 1> entries{};
-    for (int c = k_first_glyph + 1; c <= k_last_glyph; ++c)
-        entries[static_cast<std::size_t>(c - k_first_glyph - 1)] = {
-            glyph_for(static_cast<unsigned char>(c)), static_cast<char>(c)};
-    std::sort(entries.begin(), entries.end());
-    return entries;
+// A glyph's 14 rows as one number, for quick comparisons.
+using GlyphKey = std::pair<std::uint64_t, std::uint64_t>;
+
+GlyphKey key_of(Glyph const& glyph) {
+    GlyphKey key{};
+    std::memcpy(&key.first, glyph.data(), 8);
+    std::memcpy(&key.second, glyph.data() + 8, glyph.size() - 8);
+    return key;
 }
 
-std::array<GlyphEntry, k_glyph_count - 1> const& glyph_index() {
-    static auto const index = sorted_glyphs();
-    return index;
+// The printable glyphs in an open-addressed table of twice and more their number: a cell's
+// bitmap is found in a probe or two, and most graphics find an empty slot at once.
+struct GlyphSlot {
+    GlyphKey key;
+    char character = '\0';  // '\0' marks an empty slot
+};
+constexpr std::size_t k_glyph_slots = 256;
+using GlyphTable = std::array<GlyphSlot, k_glyph_slots>;
+
+std::size_t slot_of(GlyphKey const& key) {
+    std::uint64_t const mixed = key.first * 0x9E3779B97F4A7C15 ^ key.second * 0xC2B2AE3D27D4EB4F;
+    return static_cast<std::size_t>(mixed >> 56);
+}
+
+GlyphTable glyph_table() {
+    GlyphTable table{};
+    for (int c = k_first_glyph + 1; c <= k_last_glyph; ++c) {
+        GlyphKey const key = key_of(glyph_for(static_cast<unsigned char>(c)));
+        std::size_t slot = slot_of(key);
+        while (table[slot].character != '\0')
+            slot = (slot + 1) % k_glyph_slots;
+        table[slot] = {key, static_cast<char>(c)};
+    }
+    return table;
+}
+
+GlyphTable const& glyph_index() {
+    static GlyphTable const table = glyph_table();
+    return table;
 }
 
 // Attributes are at most 15, so adding 0x7F to a byte sets its top bit exactly when it is lit.
@@ -51,9 +78,43 @@ int first_attribute(PixelRow row) {
     return static_cast<int>(row & 0xFF);
 }
 
-int most_used_attribute(std::array<PixelRow, k_cell_height> const& rows) {
+// The top bit of each byte of the row that holds the attribute.
+PixelRow equal_bytes(PixelRow row, int attribute) {
+    return ~lit_bytes(row ^ (static_cast<PixelRow>(attribute) * k_low_bits)) & k_high_bits;
+}
+
+// Whole bytes where the top bits are set.
+PixelRow byte_mask(PixelRow top_bits) {
+    return (top_bits >> 7) * 0xFF;
+}
+
+// How many bytes have their top bit set, summed by a multiply.
+int top_bit_count(PixelRow top_bits) {
+    return static_cast<int>(((top_bits >> 7) * k_low_bits) >> 56);
+}
+
+// Most cells with more than one colour have two (a figure over a frame): those are counted by
+// word; anything else byte by byte.
+int most_used_attribute(std::array<PixelRow, k_cell_height> const& rows, int first) {
+    int lit = 0, first_uses = 0;
+    PixelRow others = 0;  // the lit bytes that are not of the first colour, over every row
+    for (PixelRow const row : rows) {
+        PixelRow const same = equal_bytes(row, first);
+        lit += top_bit_count(lit_bytes(row));
+        first_uses += top_bit_count(same);
+        others |= row & ~byte_mask(same);
+    }
+    if (others == 0) return first;
+    int const second = first_attribute(others);
+    int second_uses = 0;
+    for (PixelRow const row : rows)
+        second_uses += top_bit_count(equal_bytes(row, second));
+    // Ties go to the lower attribute, as in the count below.
+    if (first_uses + second_uses == lit)
+        return first_uses != second_uses ? (first_uses > second_uses ? first : second)
+                                         : std::min(first, second);
     std::array<int, k_palette_size> uses{};
-    for (PixelRow row : rows)
+    for (PixelRow const row : rows)
         for (int byte = 0; byte < k_cell_width; ++byte)
             ++uses[static_cast<std::size_t>((row >> (8 * byte)) & 0x0F)];
     auto const most_used = std::max_element(uses.begin() + 1, uses.end());
@@ -66,24 +127,30 @@ bool is_a_line_across(Glyph const& ink) {
     return lit_rows == 1 && std::find(ink.begin(), ink.end(), k_whole_row) != ink.end();
 }
 
-std::optional<char> glyph_character(Glyph const& ink) {
-    auto const& index = glyph_index();
-    auto const found = std::lower_bound(index.begin(), index.end(), GlyphEntry{ink, '\0'});
-    if (found == index.end() || found->first != ink) return std::nullopt;
-    return found->second;
+std::optional<char> glyph_character(GlyphKey const& key) {
+    GlyphTable const& table = glyph_index();
+    for (std::size_t slot = slot_of(key); table[slot].character != '\0';
+         slot = (slot + 1) % k_glyph_slots)
+        if (table[slot].key == key) return table[slot].character;
+    return std::nullopt;
+}
+
+std::uint8_t const* band_start(Screen const& screen, int row) {
+    return screen.pixels().data() + static_cast<std::size_t>(row - 1) * k_cell_height * k_screen_width;
 }
 
 }  // namespace
 
 CellReading read_cell_ink(Screen const& screen, Cell cell) {
-    std::uint8_t const* const pixels = screen.pixels().data();
-    std::size_t const left = static_cast<std::size_t>(cell.column - 1) * k_cell_width;
-    std::size_t const top = static_cast<std::size_t>(cell.row - 1) * k_cell_height;
-    std::array<PixelRow, k_cell_height> rows{};
+    std::uint8_t const* pixel = band_start(screen, cell.row) +
+                                static_cast<std::size_t>(cell.column - 1) * k_cell_width;
+    std::array<PixelRow, k_cell_height> rows;
     PixelRow any = 0;
-    for (std::size_t y = 0; y < rows.size(); ++y) {
-        std::memcpy(&rows[y], pixels + (top + y) * k_screen_width + left, sizeof(PixelRow));
-        any |= rows[y];
+#pragma GCC unroll 14
+    for (PixelRow& row : rows) {
+        std::memcpy(&row, pixel, sizeof row);
+        any |= row;
+        pixel += k_screen_width;
     }
     CellReading reading{{CellKind::blank, ' ', 0}, {}};
     if (any == 0) return reading;
@@ -91,19 +158,55 @@ CellReading read_cell_ink(Screen const& screen, Cell cell) {
     auto const first_lit = std::find_if(rows.begin(), rows.end(), [](PixelRow r) { return r; });
     int const colour = first_attribute(*first_lit);
     PixelRow const same_colour = static_cast<PixelRow>(colour) * k_low_bits;
-    bool one_colour = true;
+    PixelRow other_colours = 0;
+    GlyphKey key{};  // built alongside the glyph, as its bytes lie in memory
+#pragma GCC unroll 14
     for (std::size_t y = 0; y < rows.size(); ++y) {
         PixelRow const lit = lit_bytes(rows[y]);
-        reading.ink[y] = lit_bits(lit);
-        one_colour = one_colour && rows[y] == (same_colour & ((lit >> 7) * 0xFF));
+        std::uint8_t const bits = lit_bits(lit);
+        reading.ink[y] = bits;
+        (y < 8 ? key.first : key.second) |= static_cast<std::uint64_t>(bits) << (8 * (y % 8));
+        other_colours |= rows[y] ^ (same_colour & byte_mask(lit));
     }
+    bool const one_colour = other_colours == 0;
     if (one_colour && !is_a_line_across(reading.ink))
-        if (std::optional<char> const character = glyph_character(reading.ink)) {
+        if (std::optional<char> const character = glyph_character(key)) {
             reading.content = {CellKind::text, *character, colour};
             return reading;
         }
-    reading.content = {CellKind::graphics, ' ', one_colour ? colour : most_used_attribute(rows)};
+    reading.content = {CellKind::graphics, ' ',
+                       one_colour ? colour : most_used_attribute(rows, colour)};
     return reading;
+}
+
+// The pixel rows of the band are OR-ed word by word: one pass over memory the cache holds.
+RowCells lit_cells(Screen const& screen, int row) {
+    std::uint8_t const* pixel = band_start(screen, row);
+    std::array<PixelRow, k_text_columns> any{};
+    for (int y = 0; y < k_cell_height; ++y, pixel += k_screen_width) {
+        for (std::size_t column = 0; column < any.size(); ++column) {
+            PixelRow word;
+            std::memcpy(&word, pixel + column * k_cell_width, sizeof word);
+            any[column] |= word;
+        }
+    }
+    RowCells lit{};
+    for (std::size_t column = 0; column < any.size(); ++column)
+        lit[column] = any[column] != 0;
+    return lit;
+}
+
+bool cell_is_blank(Screen const& screen, Cell cell) {
+    std::uint8_t const* pixel = screen.pixels().data() +
+                                static_cast<std::size_t>(cell.row - 1) * k_cell_height * k_screen_width +
+                                static_cast<std::size_t>(cell.column - 1) * k_cell_width;
+    PixelRow any = 0;
+    for (int y = 0; y < k_cell_height; ++y, pixel += k_screen_width) {
+        PixelRow row;
+        std::memcpy(&row, pixel, sizeof row);
+        any |= row;
+    }
+    return any == 0;
 }
 
 CellContent read_cell(Screen const& screen, Cell cell) {

@@ -2,6 +2,7 @@
 // Used by the terminal platform to send text as text, and by tests to check pages by their words.
 #pragma once
 
+#include <array>
 #include <string>
 
 #include "display/font_8x14.hpp"
@@ -32,6 +33,13 @@ struct CellReading {
 
 // A line across the whole width of a cell is a line, even where it matches the underscore.
 CellReading read_cell_ink(Screen const& screen, Cell cell);
+
+// Which cells of a text row have a lit pixel (entry c - 1 for column c), read a row at a time.
+using RowCells = std::array<bool, k_text_columns>;
+RowCells lit_cells(Screen const& screen, int row);
+
+// Every pixel of the cell at attribute 0.
+bool cell_is_blank(Screen const& screen, Cell cell);
 
 // The characters of `length` cells from `start` along the row; blanks read as ' ', graphics '#'.
 std::string read_text(Screen const& screen, Cell start, int length);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <span>
+#include <string_view>
 
 #include "display/cell_reader.hpp"
 
@@ -18,20 +19,32 @@ constexpr std::uint8_t k_whole_row = 0xFF;
 
 // The dots whose quarter of the rows (and half of the width) hold a lit pixel. A cell's 14 rows
 // split 4-3-4-3; the 28 rows of a folded pair 7-7-7-7.
-std::uint8_t braille_dots(std::span<std::uint8_t const> rows) {
+constexpr std::array<int, 5> k_cell_quarters = {0, 4, 7, 11, 14};
+
+template <std::size_t Rows>
+std::uint8_t braille_dots(std::array<std::uint8_t, Rows> const& rows,
+                          std::array<int, 5> const& quarters) {
+    std::array<std::uint8_t, 4> lit{};
+#pragma GCC unroll 28
+    for (std::size_t y = 0; y < Rows; ++y) {
+        std::size_t const quarter = (y >= static_cast<std::size_t>(quarters[1])) +
+                                    (y >= static_cast<std::size_t>(quarters[2])) +
+                                    (y >= static_cast<std::size_t>(quarters[3]));
+        lit[quarter] |= rows[y];
+    }
     std::uint8_t dots = 0;
-    for (std::size_t y = 0; y < rows.size(); ++y) {
-        std::size_t const dot_row = y * 4 / rows.size();
-        if (rows[y] & 0xF0) dots |= k_left_dots[dot_row];
-        if (rows[y] & 0x0F) dots |= k_right_dots[dot_row];
+    for (std::size_t quarter = 0; quarter < 4; ++quarter) {
+        if (lit[quarter] & 0xF0) dots |= k_left_dots[quarter];
+        if (lit[quarter] & 0x0F) dots |= k_right_dots[quarter];
     }
     return dots;
 }
 
-int lit_pixels(std::span<std::uint8_t const> rows) {
+int lit_pixels(Glyph const& ink) {
     int count = 0;
-    for (std::uint8_t const row : rows)
-        count += std::popcount(row);
+    for (std::uint8_t row : ink)
+        for (; row; row &= static_cast<std::uint8_t>(row - 1))
+            ++count;
     return count;
 }
 
@@ -45,40 +58,64 @@ PictureReader::PictureReader(CharacterSet characters) : m_characters(characters)
     if (characters != CharacterSet::braille) m_stand_ins.emplace(stand_in_font(characters));
 }
 
-char32_t PictureReader::graphics_character(Glyph const& ink, int pixel_rows) const {
-    std::span<std::uint8_t const> const rows(ink.data(), static_cast<std::size_t>(pixel_rows));
+char32_t PictureReader::graphics_character(Glyph const& ink) const {
     if (m_stand_ins) return m_stand_ins->character_for(ink);
-    bool const filled = std::all_of(rows.begin(), rows.end(), [](auto r) { return r == k_whole_row; });
-    return filled ? k_full_block : k_braille_blank + braille_dots(rows);
+    bool const filled = std::all_of(ink.begin(), ink.end(), [](auto r) { return r == k_whole_row; });
+    return filled ? k_full_block : k_braille_blank + braille_dots(ink, k_cell_quarters);
 }
 
+namespace {
+
+using PaletteColours = std::array<Rgb, k_palette_size>;
+
+PaletteColours palette_colours(Screen const& screen) {
+    PaletteColours colours{};
+    for (std::size_t i = 0; i < colours.size(); ++i)
+        colours[i] = display_colour_rgb(screen.palette()[i]);
+    return colours;
+}
+
+}  // namespace
+
 TerminalCell PictureReader::cell(Screen const& screen, Cell cell) const {
-    Palette const& palette = screen.palette();
-    Rgb const background = display_colour_rgb(palette[0]);
+    PaletteColours const colours = palette_colours(screen);
+    TerminalCell shown{U' ', colours[0], colours[0]};
+    read_cell(screen, cell, colours, shown);
+    return shown;
+}
+
+// Written in place: handing each cell back by value costs more than reading most of them.
+void PictureReader::read_cell(Screen const& screen, Cell cell, PaletteColours const& colours,
+                              TerminalCell& shown) const {
     CellReading const reading = read_cell_ink(screen, cell);
     CellContent const& content = reading.content;
-    Rgb const foreground = display_colour_rgb(palette[static_cast<std::size_t>(content.colour)]);
+    shown.background = colours[0];
+    shown.foreground = colours[static_cast<std::size_t>(content.colour)];
     switch (content.kind) {
         case CellKind::blank:
-            return {U' ', background, background};
+            shown.character = U' ';
+            shown.foreground = colours[0];
+            return;
         case CellKind::text:
-            return {static_cast<char32_t>(content.character), foreground, background};
+            shown.character = static_cast<char32_t>(content.character);
+            return;
         case CellKind::graphics:
-            break;
+            shown.character = graphics_character(reading.ink);
+            return;
     }
-    return {graphics_character(reading.ink, k_cell_height), foreground, background};
 }
 
 // The two cells' 28 pixel rows as one cell; for stand-ins, pairs of rows are taken together.
-TerminalCell PictureReader::folded_cell(Screen const& screen, int column) const {
-    Palette const& palette = screen.palette();
-    Rgb const background = display_colour_rgb(palette[0]);
-    CellReading const upper = read_cell_ink(screen, {k_text_rows - 1, column});
-    CellReading const lower = read_cell_ink(screen, {k_text_rows, column});
-    int const upper_ink = lit_pixels(upper.ink), lower_ink = lit_pixels(lower.ink);
-    if (upper_ink + lower_ink == 0) return {U' ', background, background};
-    int const colour = (upper_ink >= lower_ink ? upper : lower).content.colour;
-    Rgb const foreground = display_colour_rgb(palette[static_cast<std::size_t>(colour)]);
+TerminalCell PictureReader::folded_cell(Screen const& screen, int column,
+                                        PaletteColours const& colours) const {
+    Rgb const background = colours[0];
+    Cell const upper_cell{k_text_rows - 1, column}, lower_cell{k_text_rows, column};
+    if (cell_is_blank(screen, upper_cell) && cell_is_blank(screen, lower_cell))
+        return {U' ', background, background};
+    CellReading const upper = read_cell_ink(screen, upper_cell);
+    CellReading const lower = read_cell_ink(screen, lower_cell);
+    int const colour = (lit_pixels(upper.ink) >= lit_pixels(lower.ink) ? upper : lower).content.colour;
+    Rgb const foreground = colours[static_cast<std::size_t>(colour)];
     if (m_stand_ins) {
         Glyph halved{};
         for (std::size_t y = 0; y < halved.size(); ++y) {
@@ -92,16 +129,27 @@ TerminalCell PictureReader::folded_cell(Screen const& screen, int column) const 
     std::copy(upper.ink.begin(), upper.ink.end(), rows.begin());
     std::copy(lower.ink.begin(), lower.ink.end(), rows.begin() + k_cell_height);
     bool const filled = std::all_of(rows.begin(), rows.end(), [](auto r) { return r == k_whole_row; });
-    return {filled ? k_full_block : k_braille_blank + braille_dots(rows), foreground, background};
+    constexpr std::array<int, 5> k_pair_quarters = {0, 7, 14, 21, 28};
+    return {filled ? k_full_block : k_braille_blank + braille_dots(rows, k_pair_quarters),
+            foreground, background};
 }
 
 TerminalPicture PictureReader::read(Screen const& screen) const {
+    PaletteColours const colours = palette_colours(screen);
     TerminalPicture picture;
-    for (int row = 1; row <= k_text_rows; ++row)
-        for (int column = 1; column <= k_text_columns; ++column)
-            picture.at(row, column) = cell(screen, {row, column});
+    TerminalCell const blank{U' ', colours[0], colours[0]};
+    for (int row = 1; row <= k_text_rows; ++row) {
+        RowCells const lit = lit_cells(screen, row);
+        for (int column = 1; column <= k_text_columns; ++column) {
+            TerminalCell& shown = picture.at(row, column);
+            shown = blank;
+            if (lit[static_cast<std::size_t>(column - 1)])
+                read_cell(screen, {row, column}, colours, shown);
+        }
+    }
     for (int column = 1; column <= k_text_columns; ++column)
-        picture.folded_row[static_cast<std::size_t>(column - 1)] = folded_cell(screen, column);
+        picture.folded_row[static_cast<std::size_t>(column - 1)] =
+            folded_cell(screen, column, colours);
     return picture;
 }
 
@@ -114,16 +162,62 @@ void PictureEncoder::forget(int top_row, int left_column) {
     m_background.reset();
 }
 
+namespace {
+
+// The most one cell can take: a cursor move, both colours in 24-bit, a four-byte character.
+constexpr std::size_t k_most_bytes_per_cell = 64;
+
+char* put(char* out, std::string_view text) {
+    return std::copy(text.begin(), text.end(), out);
+}
+
+char* put_decimal(char* out, int value) {
+    char digits[12];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value > 0);
+    while (count > 0)
+        *out++ = digits[--count];
+    return out;
+}
+
+char* put_utf8(char* out, char32_t character) {
+    auto byte = [&out](unsigned value) { *out++ = static_cast<char>(value); };
+    if (character < 0x80) {
+        byte(character);
+    } else if (character < 0x800) {
+        byte(0xC0 | (character >> 6));
+        byte(0x80 | (character & 0x3F));
+    } else if (character < 0x10000) {
+        byte(0xE0 | (character >> 12));
+        byte(0x80 | ((character >> 6) & 0x3F));
+        byte(0x80 | (character & 0x3F));
+    } else {
+        byte(0xF0 | (character >> 18));
+        byte(0x80 | ((character >> 12) & 0x3F));
+        byte(0x80 | ((character >> 6) & 0x3F));
+        byte(0x80 | (character & 0x3F));
+    }
+    return out;
+}
+
+}  // namespace
+
+// Written into a buffer kept from call to call, which holds the largest change there can be.
 std::string PictureEncoder::encode(TerminalPicture const& picture, RowLayout layout) {
     if (m_shown && m_shown_layout != layout) m_shown.reset();
-    std::string out;
+    m_buffer.resize(static_cast<std::size_t>(k_picture_cells) * k_most_bytes_per_cell);
+    char* const start = m_buffer.data();
+    char* out = start;
     for (int row = 1; row <= rows_of(layout); ++row) {
         for (int column = 1; column <= k_text_columns; ++column) {
             TerminalCell const& cell = picture.at(row, column, layout);
             if (m_shown && m_shown->at(row, column, layout) == cell) continue;
-            move_to(out, row, column);
-            set_colours(out, cell);
-            append_utf8(out, cell.character);
+            out = move_to(out, row, column);
+            out = set_colours(out, cell);
+            out = put_utf8(out, cell.character);
             // With autowrap off the cursor stays put on the terminal's last column.
             if (column < k_text_columns)
                 m_cursor = Cell{row, column + 1};
@@ -133,32 +227,44 @@ std::string PictureEncoder::encode(TerminalPicture const& picture, RowLayout lay
     }
     m_shown = picture;
     m_shown_layout = layout;
+    return std::string(start, out);
+}
+
+char* PictureEncoder::move_to(char* out, int row, int column) {
+    if (m_cursor == Cell{row, column}) return out;
+    out = put(out, "\x1b[");
+    out = put_decimal(out, m_top_row + row - 1);
+    *out++ = ';';
+    out = put_decimal(out, m_left_column + column - 1);
+    *out++ = 'H';
+    m_cursor = Cell{row, column};
     return out;
 }
 
-void PictureEncoder::move_to(std::string& out, int row, int column) {
-    if (m_cursor == Cell{row, column}) return;
-    out += "\x1b[";
-    out += std::to_string(m_top_row + row - 1);
-    out += ';';
-    out += std::to_string(m_left_column + column - 1);
-    out += 'H';
-    m_cursor = Cell{row, column};
+// The game shows a handful of colours, so each one's code is worked out once.
+std::string const& PictureEncoder::colour_code(Rgb colour, Layer layer) {
+    for (ColourCode const& known : m_codes)
+        if (known.colour == colour && known.layer == layer) return known.code;
+    std::string code;
+    append_colour(code, colour, m_depth, layer);
+    m_codes.push_back({colour, layer, std::move(code)});
+    return m_codes.back().code;
 }
 
-void PictureEncoder::set_colours(std::string& out, TerminalCell const& cell) {
-    if (m_depth == ColourDepth::none) return;
+char* PictureEncoder::set_colours(char* out, TerminalCell const& cell) {
+    if (m_depth == ColourDepth::none) return out;
     // A blank shows only its background, so it keeps whatever foreground is set.
     bool const new_foreground = cell.character != U' ' && m_foreground != cell.foreground;
     bool const new_background = m_background != cell.background;
-    if (!new_foreground && !new_background) return;
-    out += "\x1b[";
-    if (new_foreground) append_colour(out, cell.foreground, m_depth, Layer::foreground);
-    if (new_foreground && new_background) out += ';';
-    if (new_background) append_colour(out, cell.background, m_depth, Layer::background);
-    out += 'm';
+    if (!new_foreground && !new_background) return out;
+    out = put(out, "\x1b[");
+    if (new_foreground) out = put(out, colour_code(cell.foreground, Layer::foreground));
+    if (new_foreground && new_background) *out++ = ';';
+    if (new_background) out = put(out, colour_code(cell.background, Layer::background));
+    *out++ = 'm';
     if (new_foreground) m_foreground = cell.foreground;
     m_background = cell.background;
+    return out;
 }
 
 std::string too_small_message(int rows, int columns) {
@@ -183,22 +289,8 @@ std::string too_small_message(int rows, int columns) {
 }
 
 void append_utf8(std::string& out, char32_t character) {
-    auto byte = [&out](unsigned value) { out += static_cast<char>(value); };
-    if (character < 0x80) {
-        byte(character);
-    } else if (character < 0x800) {
-        byte(0xC0 | (character >> 6));
-        byte(0x80 | (character & 0x3F));
-    } else if (character < 0x10000) {
-        byte(0xE0 | (character >> 12));
-        byte(0x80 | ((character >> 6) & 0x3F));
-        byte(0x80 | (character & 0x3F));
-    } else {
-        byte(0xF0 | (character >> 18));
-        byte(0x80 | ((character >> 12) & 0x3F));
-        byte(0x80 | ((character >> 6) & 0x3F));
-        byte(0x80 | (character & 0x3F));
-    }
+    char bytes[4];
+    out.append(bytes, put_utf8(bytes, character));
 }
 
 }  // namespace runes

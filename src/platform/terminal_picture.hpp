@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "display/cell_reader.hpp"
 #include "display/screen.hpp"
 #include "platform/terminal_colours.hpp"
 #include "platform/terminal_stand_ins.hpp"
@@ -67,8 +69,11 @@ public:
     TerminalCell cell(Screen const& screen, Cell cell) const;
 
 private:
-    TerminalCell folded_cell(Screen const& screen, int column) const;
-    char32_t graphics_character(Glyph const& ink, int pixel_rows) const;
+    using PaletteColours = std::array<Rgb, k_palette_size>;
+    void read_cell(Screen const& screen, Cell cell, PaletteColours const& colours,
+                   TerminalCell& shown) const;
+    TerminalCell folded_cell(Screen const& screen, int column, PaletteColours const& colours) const;
+    char32_t graphics_character(Glyph const& ink) const;
 
     CharacterSet m_characters;
     std::optional<StandIns> m_stand_ins;
@@ -86,10 +91,19 @@ public:
     std::string encode(TerminalPicture const& picture, RowLayout layout = RowLayout::full);
 
 private:
-    void move_to(std::string& out, int row, int column);
-    void set_colours(std::string& out, TerminalCell const& cell);
+    struct ColourCode {
+        Rgb colour;
+        Layer layer;
+        std::string code;
+    };
+
+    char* move_to(char* out, int row, int column);
+    char* set_colours(char* out, TerminalCell const& cell);
+    std::string const& colour_code(Rgb colour, Layer layer);
 
     ColourDepth m_depth;
+    std::vector<ColourCode> m_codes;
+    std::vector<char> m_buffer;
     std::optional<TerminalPicture> m_shown;
     RowLayout m_shown_layout = RowLayout::full;
     int m_top_row = 1;

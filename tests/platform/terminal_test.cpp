@@ -207,9 +207,8 @@ TEST_F(TerminalPlatformTest, ContinuingRedrawsTheWholePicture) {
     std::raise(SIGCONT);
     pty.type("x");
     EXPECT_EQ(platform.next_key(), 'x');
-    std::string const redrawn = pty.output();
-    EXPECT_TRUE(contains(redrawn, "\x1b[?1049h"));
-    EXPECT_TRUE(contains(redrawn, "RUNES - A FUN & INTERESTING GAME"));
+    EXPECT_TRUE(pty.wait_for("\x1b[?1049h"));
+    EXPECT_TRUE(pty.wait_for("RUNES - A FUN & INTERESTING GAME"));
 }
 
 TEST_F(TerminalPlatformTest, AClosedTerminalEndsTheGame) {

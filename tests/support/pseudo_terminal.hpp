@@ -28,7 +28,7 @@ public:
 
     void type(std::string_view bytes);
     // Everything written since the last call, once the writer has been quiet for `quiet`.
-    std::string output(std::chrono::milliseconds quiet = std::chrono::milliseconds(30));
+    std::string output(std::chrono::milliseconds quiet = std::chrono::milliseconds(100));
     // Waits (at most `patience`) until the output since the last call holds `text`.
     bool wait_for(std::string_view text,
                   std::chrono::milliseconds patience = std::chrono::seconds(10));
