@@ -23,19 +23,18 @@ switches() { awk '/ctxt_switches/ {n += $2} END {print n}' "/proc/$pid/status"; 
 cpu_ns() { awk '{print $1}' "/proc/$pid/schedstat"; }
 
 tmx new-session -d -x 80 -y 25 \
-    "sh -c 'echo \$\$ > $work/pid; exec env LANG=C.UTF-8 $runes --terminal'; sleep 600"
+    "sh -c 'echo \$\$ > $work/pid; exec env LANG=C.UTF-8 $runes --terminal'"
 wait_for "RUNE ORVEX!"
 pid=$(cat "$work/pid")
 tmx send-keys ' '
 sleep 0.3
 tmx send-keys ' '
 wait_for "MAKE YOUR SELECTION HERE -->"
-tmx send-keys 2  # one reading, its pages each taking a key, back to the menu
-for _ in 1 2 3 4 5; do
-    sleep 0.3
-    tmx capture-pane -p | grep -qF "MAKE YOUR SELECTION HERE -->" && break
-    tmx send-keys ' '
-done
+tmx send-keys 2  # a one-rune reading: its intro page and its rune page, then the menu
+wait_for "PROBLEM"
+tmx send-keys ' '
+sleep 0.3
+tmx send-keys ' '
 wait_for "MAKE YOUR SELECTION HERE -->"
 
 switches_before=$(switches)

@@ -12,7 +12,7 @@ namespace {
 
 // clang-format off
 constexpr std::array k_exit_statuses = {
-    ExitStatusMeaning{ExitStatus::played,          "the player left through the exit page, or closed the window"},
+    ExitStatusMeaning{ExitStatus::played,          "the player left through the exit page, closed the window, or quit a terminal too small for the game"},
     ExitStatusMeaning{ExitStatus::platform_failed, "the platform failed: it could not start, the display or terminal was lost, a snapshot could not be written; or an unexpected error"},
     ExitStatusMeaning{ExitStatus::usage_error,     "a usage error: an unknown option, a bad key script or clock; nothing is drawn"},
     ExitStatusMeaning{ExitStatus::script_ended,    "the key script of a headless run ran out while the game waited for a key"},

@@ -23,18 +23,9 @@ namespace runes {
 namespace {
 
 using namespace std::chrono_literals;
+using runes::testing::modes_of;
 using runes::testing::PseudoTerminal;
-
-bool same_modes(termios const& a, termios const& b) {
-    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-           a.c_lflag == b.c_lflag && std::equal(a.c_cc, a.c_cc + NCCS, b.c_cc);
-}
-
-termios modes_of(int fd) {
-    termios modes{};
-    tcgetattr(fd, &modes);
-    return modes;
-}
+using runes::testing::same_modes;
 
 Screen menu_like_screen() {
     Screen screen;

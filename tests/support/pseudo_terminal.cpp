@@ -8,6 +8,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <utility>
@@ -138,6 +139,17 @@ void PseudoTerminal::read_all_along() {
         m_arrived.notify_all();
         if (!answers.empty()) type(answers);
     }
+}
+
+termios modes_of(int fd) {
+    termios modes{};
+    tcgetattr(fd, &modes);
+    return modes;
+}
+
+bool same_modes(termios const& a, termios const& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+           a.c_lflag == b.c_lflag && std::equal(a.c_cc, a.c_cc + NCCS, b.c_cc);
 }
 
 }  // namespace runes::testing

@@ -3,6 +3,8 @@
 // paused), keeps what it read and, when told to, answers cursor position requests.
 #pragma once
 
+#include <termios.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -57,5 +59,9 @@ private:
     bool m_stopping = false;
     std::thread m_reader;
 };
+
+// A terminal's modes, and whether two are the same in every field a program may change.
+termios modes_of(int fd);
+bool same_modes(termios const& a, termios const& b);
 
 }  // namespace runes::testing
