@@ -66,4 +66,18 @@ std::string read_text(Screen const& screen, Cell start, int length) {
     return text;
 }
 
+ScreenText read_screen_text(Screen const& screen) {
+    ScreenText text;
+    for (int row = 1; row <= k_text_rows; ++row) {
+        std::string& line = text[static_cast<std::size_t>(row - 1)];
+        for (int column = 1; column <= k_text_columns; ++column)
+            line += read_cell(screen, {row, column}).character;
+        std::size_t const first = line.find_first_not_of(' ');
+        line = first == std::string::npos
+                   ? ""
+                   : line.substr(first, line.find_last_not_of(' ') + 1 - first);
+    }
+    return text;
+}
+
 }  // namespace runes

@@ -18,7 +18,7 @@ namespace {
 
 // Returns false when libpng longjmp'd out; no C++ objects are created in here.
 bool encode(std::FILE* file, std::uint8_t const* pixels, png_bytep* rows, int width, int height,
-            int channels) {
+            int channels, PngCompression compression) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (png == nullptr) return false;
     png_infop info = png_create_info_struct(png);
@@ -27,11 +27,16 @@ bool encode(std::FILE* file, std::uint8_t const* pixels, png_bytep* rows, int wi
         return false;
     }
     png_init_io(png, file);
-    // The pictures are large flat areas: run-length deflate of the unfiltered rows is both the
-    // fastest and, here, smaller than filtering first.
-    png_set_compression_level(png, 1);
-    png_set_compression_strategy(png, Z_RLE);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    if (compression == PngCompression::fast) {
+        // The pictures are large flat areas: run-length deflate of the unfiltered rows is both
+        // the fastest and, here, smaller than filtering first.
+        png_set_compression_level(png, 1);
+        png_set_compression_strategy(png, Z_RLE);
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    } else {
+        png_set_compression_level(png, 9);
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_ALL_FILTERS);
+    }
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                  channels == 4 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
@@ -47,7 +52,7 @@ bool encode(std::FILE* file, std::uint8_t const* pixels, png_bytep* rows, int wi
 }  // namespace
 
 std::string write_png(std::filesystem::path const& path, std::span<std::uint8_t const> pixels,
-                      int width, int height, PixelFormat format) {
+                      int width, int height, PixelFormat format, PngCompression compression) {
     int const channels = format == PixelFormat::rgba ? 4 : 3;
     if (pixels.size() < static_cast<std::size_t>(width) * height * channels)
         return "picture data too short";
@@ -55,7 +60,8 @@ std::string write_png(std::filesystem::path const& path, std::span<std::uint8_t 
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) return std::strerror(errno);
     errno = 0;
-    bool const encoded = encode(file, pixels.data(), rows.data(), width, height, channels);
+    bool const encoded =
+        encode(file, pixels.data(), rows.data(), width, height, channels, compression);
     bool const flushed = std::fflush(file) == 0;
     int const saved_errno = errno;
     bool const closed = std::fclose(file) == 0;

@@ -13,9 +13,14 @@ class Screen;
 
 enum class PixelFormat { rgb, rgba };
 
+// Fast for the snapshots of every key wait; smallest for files that are kept and sent, such as
+// the icons a web page loads.
+enum class PngCompression { fast, smallest };
+
 // Writes width x height pixels, row by row; returns an empty string on success, else why not.
 std::string write_png(std::filesystem::path const& path, std::span<std::uint8_t const> pixels,
-                      int width, int height, PixelFormat format = PixelFormat::rgb);
+                      int width, int height, PixelFormat format = PixelFormat::rgb,
+                      PngCompression compression = PngCompression::fast);
 
 // The screen as displayed, palette applied, 640 x 350.
 std::string write_screen_png(std::filesystem::path const& path, Screen const& screen);

@@ -1,11 +1,13 @@
-// The browser platform over the page's script (web/page.js), which owns the canvas, the key
-// queue and the page's lines; these small JS functions are the whole bridge.
+// The browser platform over the page's script (web/page.js), which owns the canvas, the screen's
+// text for screen readers, the key queue and the page's lines; these small JS functions are the
+// whole bridge.
 #include "platform/web.hpp"
 
 #include <emscripten.h>
 
 #include <string>
 
+#include "display/cell_reader.hpp"
 #include "platform/clock.hpp"
 #include "platform/cp437.hpp"
 
@@ -15,8 +17,9 @@ namespace {
 // clang-format off
 EM_JS(void, page_enter_graphics, (), { Module.page.enter_graphics(); });
 
-EM_JS(void, page_present, (std::uint8_t const* rgb, int length), {
-    Module.page.present(HEAPU8.subarray(rgb, rgb + length));
+// The text goes with the picture, one line a row, for screen readers and taps on the menu.
+EM_JS(void, page_present, (std::uint8_t const* rgb, int length, char const* text), {
+    Module.page.present(HEAPU8.subarray(rgb, rgb + length), UTF8ToString(text));
 });
 
 // -1 when no key is waiting, so a typed-ahead key costs no trip through the browser.
@@ -51,7 +54,10 @@ void WebPlatform::enter_graphics() {
 
 void WebPlatform::present(Screen const& screen) {
     render_rgb(screen, m_rgb);
-    page_present(m_rgb.data(), static_cast<int>(m_rgb.size()));
+    std::string text;
+    for (std::string const& row : read_screen_text(screen)) text += row + '\n';
+    text.pop_back();
+    page_present(m_rgb.data(), static_cast<int>(m_rgb.size()), text.c_str());
 }
 
 unsigned char WebPlatform::next_key() {

@@ -169,6 +169,25 @@ TEST(CellReader, TellsTextBlanksAndGraphicsApart) {
     EXPECT_EQ(read_cell(screen, {3, 2}).kind, CellKind::graphics);
 }
 
+TEST(CellReader, ScreenTextKeepsTheWordsOfEachRowAndDropsGraphicsAndOuterBlanks) {
+    Screen screen;
+    screen.set_mode();
+    screen.set_colour(5, 7);
+    screen.locate(1, 3);
+    screen.print_text("  ONE  TWO  ");
+    screen.locate(4, 1);
+    screen.print_text("A B");
+    set_pixel(screen, {8 + 3, 3 * 14 + 5}, 14);  // the blank between A and B is graphics now
+    screen.locate(6, 80);
+    screen.print_text("Z");
+    draw_line(screen, {0, 7 * 14}, {639, 8 * 14 + 13}, 14, LineKind::box);
+    ScreenText expected{};
+    expected[0] = "ONE  TWO";
+    expected[3] = "A B";
+    expected[5] = "Z";
+    EXPECT_EQ(read_screen_text(screen), expected);
+}
+
 TEST(RenderRgb, AppliesThePaletteToEveryPixel) {
     Screen screen;
     screen.set_mode();

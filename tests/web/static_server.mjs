@@ -9,6 +9,8 @@ const k_types = new Map([
     [".css", "text/css; charset=utf-8"],
     [".js", "text/javascript; charset=utf-8"],
     [".wasm", "application/wasm"],
+    [".webmanifest", "application/manifest+json"],
+    [".png", "image/png"],
 ]);
 
 export function start_server(root) {
