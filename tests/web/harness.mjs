@@ -111,6 +111,20 @@ export function screen_text(page) {
     return page.evaluate(() => [...document.querySelectorAll("#screen-text p")].map((p) => p.textContent));
 }
 
+// Waits for the title page: the game has started and drawn.
+export function title_shown(page) {
+    return page.waitForFunction(() => performance.getEntriesByName("runes title shown").length > 0);
+}
+
+// The RGB bytes of a PNG's pixels, whatever its channels.
+export function rgb_of(png) {
+    if (png.channels === 3) return png.pixels;
+    const rgb = new Uint8Array(png.width * png.height * 3);
+    for (let at = 0; at < png.width * png.height; ++at)
+        rgb.set(png.pixels.subarray(at * png.channels, at * png.channels + 3), at * 3);
+    return rgb;
+}
+
 export function key_name(key) {
     return key === " " ? "Space" : key;
 }
