@@ -48,17 +48,21 @@ export function whole_game_pictures() {
     return run.pictures;
 }
 
-// A served site and one browser for the tests of one file; `context()` opens a fresh one, so no
-// test sees another's service worker or cache.
+// A served site and one browser for the tests of one describe; open_page gives each test a
+// context of its own, so no test sees another's service worker or cache. options: site, the
+// folder to serve; launch, chromium's options or an async function that makes them (and
+// `stop`, called when the browser has gone).
 export function use_browser(options = {}) {
     const handle = { server: null, browser: null };
     before(async () => {
         handle.server = await start_server(options.site ?? k_site);
-        handle.browser = await launch_chromium(k_chromium, options.launch);
+        const launch = typeof options.launch === "function" ? await options.launch() : options.launch;
+        handle.browser = await launch_chromium(k_chromium, launch);
     });
     after(async () => {
         await handle.browser?.close();
         await handle.server?.close();
+        await options.stop?.();
     });
     handle.url = (query = "") => `${handle.server.url}${query ? `?${query}` : ""}`;
     return handle;

@@ -2,12 +2,14 @@
 // the same key presses, and its text for screen readers. Needs `make build` and `make web`;
 // skips without a chromium on PATH.
 import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
 import { describe, test } from "node:test";
 
 import {
-    expect_picture, headless_pictures, k_clock, k_missing, k_whole_game, key_name, open_page,
+    expect_picture, headless_pictures, k_clock, k_missing, k_whole_game, key_name, open_page, rgb_of,
     screen_text, use_browser, whole_game_pictures,
 } from "./harness.mjs";
+import { read_png } from "./png.mjs";
 
 describe("the page in a browser", { skip: k_missing ?? false }, () => {
     const site = use_browser();
@@ -68,6 +70,21 @@ describe("the page in a browser", { skip: k_missing ?? false }, () => {
             return [e.getBoundingClientRect().width, style.display, style.visibility];
         });
         assert.deepEqual(box, [1, "block", "visible"]);
+        await context.close();
+    });
+
+    test("Ctrl+S saves the picture on the screen as a PNG and is no key of the game's", async () => {
+        const { pictures } = headless_pictures("  ");
+        const { context, page } = await open_page(site, `clock=${k_clock}&square`, { acceptDownloads: true });
+        await expect_picture(page, pictures[0], "the title page");
+        await page.keyboard.press("Space");
+        await expect_picture(page, pictures[1], "the chart");
+        const [download] = await Promise.all([page.waitForEvent("download"), page.keyboard.press("Control+s")]);
+        const png = read_png(readFileSync(await download.path()));
+        assert.deepEqual([png.width, png.height], [640, 350]);
+        assert.ok(Buffer.from(rgb_of(png)).equals(Buffer.from(pictures[1])), "the saved picture is the chart");
+        await page.keyboard.press("Space");
+        await expect_picture(page, pictures[2], "the menu: Ctrl+S was no key");
         await context.close();
     });
 
