@@ -77,6 +77,7 @@ std::string exit_status_text(ExitStatus status) {
 std::string usage_text() {
     return R"(Usage: runes [--window | --terminal] [WINDOW OPTIONS] [--clock HH:MM:SS.hh]
        runes --headless --keys SCRIPT [--clock HH:MM:SS.hh] [--snapshots DIR]
+                       [--snapshot-size WIDTHxHEIGHT [--square-pixels]]
        runes --help | --version
 
 Rune Orvex, a rune-divination game for one player at a keyboard.
@@ -97,6 +98,8 @@ Headless options:
 )" + wrapped(key_name_list(), "  --keys SCRIPT       the key presses in order: printable characters, and",
              k_option_indent) +
            R"(  --snapshots DIR     write DIR/0001.png, 0002.png, ... at every key wait
+  --snapshot-size WxH the snapshots as a window of that size shows them
+                      (4:3, letterboxed; --square-pixels for 640 x 350's shape)
   --clock TIME        fix the time of day that every clock read returns
 
 )" + exit_status_lines();
