@@ -57,8 +57,11 @@ function press_of(event) {
     };
 }
 
+// The picture as a window of twice the base size shows it: sharp on phones and in messages.
 function save() {
-    if (playing) save_picture(picture.snapshot()).catch((error) => console.warn("runes: not saved:", error));
+    if (!playing) return;
+    const [width, height] = square_pixels ? [1280, 700] : [1280, 960];
+    save_picture(picture.snapshot(width, height)).catch((error) => console.warn("runes: not saved:", error));
 }
 
 function on_key_down(event) {
@@ -99,14 +102,19 @@ function show_text(rows) {
 // What the game's web platform calls (src/platform/web.cpp).
 const page = {
     fixed_clock: query.get("clock"),
-    enter_graphics() {
+    enter_graphics(draw) {
         playing = true;
         element("line").hidden = true;
         element("keys").hidden = false;
-        picture.show_canvas();
+        picture.show_canvas(draw);
     },
-    present(rgb, text) {
-        picture.show(rgb);
+    present(text) {
+        try {
+            picture.redraw();
+        } catch (error) {
+            failed(error);  // not thrown on into the game, which then only waits
+            return;
+        }
         show_text(text.split("\n"));
         if (!title_shown) {
             performance.mark("runes title shown");

@@ -28,12 +28,13 @@ export const k_missing = !k_chromium ? "no chromium on PATH (set RUNES_CHROMIUM 
 // the menu again and the exit page: seven key waits, one key each.
 export const k_whole_game = "  2  7 ";
 
-// The pictures the headless platform shows at each key wait of the script, in order.
-export function headless_pictures(script) {
+// The pictures the headless platform shows at each key wait of the script, in order; with
+// more options such as --snapshot-size, as a window of that size shows them.
+export function headless_pictures(script, ...options) {
     const dir = mkdtempSync(join(tmpdir(), "runes-web-"));
     try {
         const run = spawnSync(k_binary, ["--headless", "--keys", script, "--clock", k_clock,
-                                         "--snapshots", dir]);
+                                         "--snapshots", dir, ...options]);
         const pictures = readdirSync(dir).sort().map((name) => read_png(join(dir, name)).pixels);
         return { status: run.status, pictures };
     } finally {

@@ -1,10 +1,9 @@
 // The page's key translation as a table: a browser key press -> the code wait_key returns, or
-// null for presses the game leaves to the browser. Also which key a tap is, and the canvas layout.
+// null for presses the game leaves to the browser. Also which key a tap is.
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
 import { is_save_press, key_code } from "../../web/keys.js";
-import { picture_layout } from "../../web/picture.js";
 import { key_for_tap } from "../../web/touch.js";
 
 const k_plain = { ctrl: false, alt: false, shift: false, meta: false, alt_graph: false, composing: false };
@@ -146,20 +145,4 @@ test("a tap chooses the main-menu entry on its line or the nearest next to it, e
     ];
     for (const [rows, position, key] of cases)
         assert.equal(key_for_tap(rows, position), key, `at ${position} rows`);
-});
-
-test("the picture takes the largest 4:3 (or 640:350) rectangle that fits, centred, enlarged by the least whole factors that reach it", () => {
-    const cases = [
-        // view width, height, square pixels -> rectangle, whole factors
-        [[640, 350, true], { x: 0, y: 0, width: 640, height: 350, factor_x: 1, factor_y: 1 }],
-        [[1280, 700, true], { x: 0, y: 0, width: 1280, height: 700, factor_x: 2, factor_y: 2 }],
-        [[640, 480, false], { x: 0, y: 0, width: 640, height: 480, factor_x: 1, factor_y: 2 }],
-        [[1280, 720, false], { x: 160, y: 0, width: 960, height: 720, factor_x: 2, factor_y: 3 }],
-        [[1920, 1080, false], { x: 240, y: 0, width: 1440, height: 1080, factor_x: 3, factor_y: 4 }],
-        [[800, 1000, false], { x: 0, y: 200, width: 800, height: 600, factor_x: 2, factor_y: 2 }],
-        [[320, 240, false], { x: 0, y: 0, width: 320, height: 240, factor_x: 1, factor_y: 1 }],
-        [[0, 0, false], { x: 0, y: 0, width: 1, height: 1, factor_x: 1, factor_y: 1 }],
-    ];
-    for (const [[width, height, square], layout] of cases)
-        assert.deepEqual(picture_layout(width, height, square), layout, `${width} x ${height}`);
 });

@@ -73,16 +73,17 @@ describe("the page in a browser", { skip: k_missing ?? false }, () => {
         await context.close();
     });
 
-    test("Ctrl+S saves the picture on the screen as a PNG and is no key of the game's", async () => {
+    test("Ctrl+S saves the picture on the screen as a PNG, as a window of 1280 x 700 shows it, and is no key of the game's", async () => {
         const { pictures } = headless_pictures("  ");
+        const saved = headless_pictures("  ", "--snapshot-size", "1280x700", "--square-pixels").pictures;
         const { context, page } = await open_page(site, `clock=${k_clock}&square`, { acceptDownloads: true });
         await expect_picture(page, pictures[0], "the title page");
         await page.keyboard.press("Space");
         await expect_picture(page, pictures[1], "the chart");
         const [download] = await Promise.all([page.waitForEvent("download"), page.keyboard.press("Control+s")]);
         const png = read_png(readFileSync(await download.path()));
-        assert.deepEqual([png.width, png.height], [640, 350]);
-        assert.ok(Buffer.from(rgb_of(png)).equals(Buffer.from(pictures[1])), "the saved picture is the chart");
+        assert.deepEqual([png.width, png.height], [1280, 700]);
+        assert.ok(Buffer.from(rgb_of(png)).equals(Buffer.from(saved[1])), "the saved picture is the chart");
         await page.keyboard.press("Space");
         await expect_picture(page, pictures[2], "the menu: Ctrl+S was no key");
         await context.close();

@@ -88,15 +88,16 @@ describe("the page on a touch screen", { skip: k_missing ?? false }, () => {
         await context.close();
     });
 
-    test("a long press saves the picture as a PNG and is no key", async () => {
+    test("a long press saves the picture as a PNG, as a window of 1280 x 700 shows it, and is no key", async () => {
         const { pictures } = headless_pictures(" ");
+        const saved = headless_pictures(" ", "--snapshot-size", "1280x700", "--square-pixels").pictures;
         const { context, page } = await open_page(site, `clock=${k_clock}&square`, { ...k_small_phone, acceptDownloads: true });
         await expect_picture(page, pictures[0], "the title page");
         const [download] = await Promise.all([page.waitForEvent("download"), hold(page, 160, 100, 700)]);
         assert.match(download.suggestedFilename(), /^rune-orvex-\d{4}-\d\d-\d\d-\d{6}\.png$/);
         const png = read_png(readFileSync(await download.path()));
-        assert.deepEqual([png.width, png.height], [640, 350]);
-        assert.ok(Buffer.from(rgb_of(png)).equals(Buffer.from(pictures[0])), "the saved picture is the screen's");
+        assert.deepEqual([png.width, png.height], [1280, 700]);
+        assert.ok(Buffer.from(rgb_of(png)).equals(Buffer.from(saved[0])), "the saved picture is the screen's");
         await expect_picture(page, pictures[0], "the title page still, after the long press");
         await context.close();
     });
