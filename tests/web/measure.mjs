@@ -62,9 +62,9 @@ async function title_shown_ms(page) {
     return page.evaluate(() => performance.getEntriesByName("runes title shown")[0].startTime);
 }
 
-function report_times(what, times) {
+function report_times(what, times, label = "load") {
     times.sort((a, b) => a - b);
-    console.log(`load  ${what} ${times.map((t) => t.toFixed(0)).join(", ")} ms ` +
+    console.log(`${label}  ${what} ${times.map((t) => t.toFixed(0)).join(", ")} ms ` +
                 `(median ${times[Math.floor(times.length / 2)].toFixed(0)} ms)`);
 }
 
@@ -96,6 +96,30 @@ async function report_offline_reload_times(browser, url) {
     }
     report_times(`title page shown, reloaded offline from the service worker, ${k_loads} loads:`, times);
     await context.close();
+}
+
+// From a key press to the next page drawn on the canvas (the game's drawing, the scaling to the
+// canvas' device pixels, the screen's text), at a window of 1280 x 800 and a 4K one.
+async function report_key_to_page(browser, url) {
+    for (const [width, height, scale] of [[1280, 800, 1], [1920, 1080, 2]]) {
+        const context = await browser.newContext({ viewport: { width, height }, deviceScaleFactor: scale });
+        const page = await context.newPage();
+        await page.goto(url);
+        await title_shown_ms(page);
+        const times = await page.evaluate(async () => {
+            const result = [];
+            for (let key = 0; key < 9; ++key) {
+                const start = performance.now();
+                window.dispatchEvent(new KeyboardEvent("keydown", { key: "x" }));  // menu <-> invalid page
+                await new Promise((resolve) => setTimeout(resolve, 0));
+                result.push(performance.now() - start);
+                await new Promise((resolve) => setTimeout(resolve, 50));
+            }
+            return result;
+        });
+        report_times(`key to page drawn at ${width * scale} x ${height * scale} device pixels, ${times.length} keys:`, times, "key ");
+        await context.close();
+    }
 }
 
 async function report_idle_cpu(browser, url) {
@@ -131,6 +155,7 @@ if (!chromium) {
     try {
         await report_load_times(browser, server.url);
         await report_offline_reload_times(browser, server.url);
+        await report_key_to_page(browser, server.url);
         await report_idle_cpu(browser, server.url);
     } finally {
         await browser.close();
