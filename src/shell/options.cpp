@@ -86,6 +86,11 @@ Options parse_options(std::span<char const* const> arguments) {
             if (dir.empty()) throw UsageError("--snapshots needs a folder name");
             options.snapshot_dir = dir;
             continue;
+        } else if (argument == "--journal") {
+            std::string const file = reader.value(argument, inline_value);
+            if (file.empty()) throw UsageError("--journal needs a file name");
+            options.journal = file;
+            continue;
         } else if (argument == "--scale") {
             options.scale = parse_scale(reader.value(argument, inline_value));
             continue;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/key_script.hpp"
+#include "shell/text_wrap.hpp"
 
 namespace runes {
 namespace {
@@ -23,42 +24,12 @@ constexpr std::array k_exit_statuses = {
 constexpr std::size_t k_help_width = 79;
 constexpr std::string_view k_option_indent = "                      ";  // where option texts start
 
-// The words laid out in lines of the help's width, each line after the first indented.
-std::string wrapped(std::vector<std::string> const& words, std::string_view first_line,
-                    std::string_view indent) {
-    std::string text(first_line);
-    std::size_t line_length = text.size();
-    for (std::string const& word : words) {
-        if (line_length + 1 + word.size() > k_help_width) {
-            text += "\n";
-            text += indent;
-            line_length = indent.size();
-        } else if (line_length > indent.size()) {
-            text += ' ';
-            ++line_length;
-        }
-        text += word;
-        line_length += word.size();
-    }
-    return text + "\n";
-}
-
-std::vector<std::string> words_of(std::string_view text) {
-    std::vector<std::string> words;
-    for (std::size_t at = 0; at < text.size();) {
-        std::size_t const end = std::min(text.find(' ', at), text.size());
-        if (end > at) words.emplace_back(text.substr(at, end - at));
-        at = end + 1;
-    }
-    return words;
-}
-
 std::string exit_status_lines() {
     std::string text = "Exit status:\n";
     for (ExitStatusMeaning const& entry : k_exit_statuses) {
         std::string code = "  " + exit_status_text(entry.status);
         code.resize(10, ' ');
-        text += wrapped(words_of(entry.meaning), code, "          ");
+        text += wrap_words(words_of(entry.meaning), k_help_width, code, "          ");
     }
     return text;
 }
@@ -94,8 +65,9 @@ Window options:
   --square-pixels     show 640 x 350 without the 4:3 correction
 
 Headless options:
-)" + wrapped(key_name_list(), "  --keys SCRIPT       the key presses in order: printable characters, and",
-             k_option_indent) +
+)" + wrap_words(key_name_list(), k_help_width,
+                  "  --keys SCRIPT       the key presses in order: printable characters, and",
+                  k_option_indent) +
            R"(  --snapshots DIR     write DIR/0001.png, 0002.png, ... at every key wait
   --clock TIME        fix the time of day that every clock read returns
 
