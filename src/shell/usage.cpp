@@ -13,9 +13,9 @@ namespace {
 
 // clang-format off
 constexpr std::array k_exit_statuses = {
-    ExitStatusMeaning{ExitStatus::played,          "the player left through the exit page, or closed the window"},
-    ExitStatusMeaning{ExitStatus::platform_failed, "the platform failed: it could not start, the display or terminal was lost, a snapshot could not be written; or an unexpected error"},
-    ExitStatusMeaning{ExitStatus::usage_error,     "a usage error: an unknown option, a bad key script or clock; nothing is drawn"},
+    ExitStatusMeaning{ExitStatus::played,          "the player left through the exit page, or closed the window; cast or journal printed what was asked"},
+    ExitStatusMeaning{ExitStatus::platform_failed, "the platform failed: it could not start, the display or terminal was lost, a snapshot could not be written; the journal could not be opened or written, or standard output could not be written; or an unexpected error"},
+    ExitStatusMeaning{ExitStatus::usage_error,     "a usage error: an unknown option, a bad key script or clock, a bad argument of cast or journal; nothing is drawn"},
     ExitStatusMeaning{ExitStatus::script_ended,    "the key script of a headless run ran out while the game waited for a key"},
     ExitStatusMeaning{ExitStatus::by_signal,       "ended by signal N (130 for SIGINT, 143 for SIGTERM), the window closed or the terminal restored first"},
 };
@@ -47,7 +47,12 @@ std::string exit_status_text(ExitStatus status) {
 
 std::string usage_text() {
     return R"(Usage: runes [--window | --terminal] [WINDOW OPTIONS] [--clock HH:MM:SS.hh]
+             [--journal FILE]
        runes --headless --keys SCRIPT [--clock HH:MM:SS.hh] [--snapshots DIR]
+             [--journal FILE]
+       runes cast [1 | 3 | 6] [--format text | json] [--clock HH:MM:SS.hh]
+             [--journal FILE]
+       runes journal FILE
        runes --help | --version
 
 Rune Orvex, a rune-divination game for one player at a keyboard.
@@ -70,6 +75,17 @@ Headless options:
                   k_option_indent) +
            R"(  --snapshots DIR     write DIR/0001.png, 0002.png, ... at every key wait
   --clock TIME        fix the time of day that every clock read returns
+
+Window, terminal and headless:
+  --journal FILE      append each finished reading to FILE, one line of JSON
+                      with the date, the time, the kind and the runes
+
+Readings outside the game:
+  cast [1 | 3 | 6]    print a reading of 1 (the default), 3 or 6 runes: the
+                      runes a new game would draw at this time of day
+  --format FORMAT     text (the default, wrapped to the terminal) or json
+  --clock, --journal  as in the game
+  journal FILE        list the readings in a journal, oldest first
 
 )" + exit_status_lines();
 }
