@@ -18,41 +18,26 @@
 #include "runes/catalogue.hpp"
 #include "shell/journal_lines.hpp"
 #include "shell/json.hpp"
+#include "support/scratch_folder.hpp"
 #include "support/screen_text.hpp"
 
 namespace runes {
 namespace {
 
 namespace fs = std::filesystem;
+using runes::testing::lines_of;
 using runes::testing::RunResult;
 using runes::testing::slurp;
 using ::testing::HasSubstr;
-
-std::vector<std::string> lines_of(std::string const& text) {
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);)
-        lines.push_back(line);
-    return lines;
-}
 
 std::size_t line_count(std::string const& text) {
     return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
 }
 
-class CommandCli : public ::testing::Test {
+class CommandCli : public runes::testing::ScratchFolderTest {
 protected:
-    void SetUp() override {
-        m_dir = fs::temp_directory_path() /
-                ("runes-cast-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-
     RunResult run(std::vector<std::string> arguments, int output_fd = -1) {
-        return runes::testing::run_binary(RUNES_BINARY, std::move(arguments), m_dir, {},
+        return runes::testing::run_binary(RUNES_BINARY, std::move(arguments), scratch(), {},
                                           output_fd);
     }
     // A headless game at 30 seconds past noon, its snapshots in `shots`.
@@ -63,18 +48,15 @@ protected:
         arguments.insert(arguments.end(), more.begin(), more.end());
         return run(arguments);
     }
-    std::string path(std::string const& name) const { return (m_dir / name).string(); }
+    std::string path(std::string const& name) const { return (scratch() / name).string(); }
     std::vector<fs::path> snapshots(std::string const& shots) const {
         std::vector<fs::path> files;
-        if (fs::exists(m_dir / shots))
-            for (fs::directory_entry const& entry : fs::directory_iterator(m_dir / shots))
+        if (fs::exists(scratch() / shots))
+            for (fs::directory_entry const& entry : fs::directory_iterator(scratch() / shots))
                 files.push_back(entry.path());
         std::sort(files.begin(), files.end());
         return files;
     }
-
-private:
-    fs::path m_dir;
 };
 
 TEST_F(CommandCli, CastNamesTheGamesFirstDrawsAsWrappedText) {

@@ -12,6 +12,7 @@
 
 #include "e2e/run_binary.hpp"
 #include "e2e/snapshot_reader.hpp"
+#include "support/scratch_folder.hpp"
 #include "support/screen_text.hpp"
 
 namespace runes {
@@ -24,20 +25,11 @@ using runes::testing::RunResult;
 using runes::testing::text_at;
 using ::testing::HasSubstr;
 
-class HeadlessCli : public ::testing::Test {
+class HeadlessCli : public runes::testing::ScratchFolderTest {
 protected:
-    void SetUp() override {
-        m_dir = fs::temp_directory_path() /
-                ("runes-e2e-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-
     // Runs the binary with standard input from /dev/null, in `directory` when one is given.
     RunResult run(std::vector<std::string> arguments, fs::path const& directory = {}) {
-        return run_binary(RUNES_BINARY, std::move(arguments), m_dir, directory);
+        return run_binary(RUNES_BINARY, std::move(arguments), scratch(), directory);
     }
 
     RunResult run_headless(std::string const& keys) {
@@ -45,7 +37,7 @@ protected:
                     snapshots().string()});
     }
 
-    fs::path snapshots() const { return m_dir / "snaps"; }
+    fs::path snapshots() const { return scratch() / "snaps"; }
     fs::path snapshot(int n) const {
         char name[16];
         std::snprintf(name, sizeof name, "%04d.png", n);
@@ -60,9 +52,6 @@ protected:
         EXPECT_TRUE(screen) << snapshot(n) << " is not a snapshot of the game";
         return screen.value_or(Screen{});
     }
-
-private:
-    fs::path m_dir;
 };
 
 TEST_F(HeadlessCli, StartUpShowsTitleChartAndMenuThenEndsWith3WhenKeysRunOut) {

@@ -14,6 +14,7 @@
 
 #include "shell/journal_lines.hpp"
 #include "shell/reading_text.hpp"
+#include "support/scratch_folder.hpp"
 
 namespace runes {
 namespace {
@@ -106,20 +107,9 @@ TEST(JournalLines, ASixRuneReadingWrapsUnderItsRunes) {
               "                                 24 Opila, 7 Gebo\n");
 }
 
-class JournalFileTest : public ::testing::Test {
+class JournalFileTest : public runes::testing::ScratchFolderTest {
 protected:
-    void SetUp() override {
-        m_dir = fs::temp_directory_path() /
-                ("runes-journal-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-    fs::path const& dir() const { return m_dir; }
-
-private:
-    fs::path m_dir;
+    fs::path const& dir() const { return scratch(); }
 };
 
 TEST_F(JournalFileTest, AppendsToWhatIsThereAndCreatesTheFilePrivate) {

@@ -10,19 +10,14 @@
 
 #include "shell/json.hpp"
 #include "shell/text_wrap.hpp"
+#include "support/scratch_folder.hpp"
 
 namespace runes {
 namespace {
 
 constexpr LocalDateTime k_when = {{2025, 1, 31}, {9, 5, 7, 99}};
 
-std::vector<std::string> lines_of(std::string const& text) {
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);)
-        lines.push_back(line);
-    return lines;
-}
+using runes::testing::lines_of;
 
 // Each line within the width, unless it holds a single word that is wider.
 void expect_within(std::string const& text, std::size_t width) {
