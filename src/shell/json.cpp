@@ -10,8 +10,20 @@
 
 namespace runes {
 
+JsonValue::JsonValue() = default;
+JsonValue::JsonValue(bool value) : m_value(value) {}
+JsonValue::JsonValue(int value) : m_value(static_cast<double>(value)) {}
+JsonValue::JsonValue(double value) : m_value(value) {}
+JsonValue::JsonValue(char const* value) : m_value(std::string(value)) {}
+JsonValue::JsonValue(std::string_view value) : m_value(std::string(value)) {}
+JsonValue::JsonValue(std::string value) : m_value(std::move(value)) {}
 JsonValue::JsonValue(JsonArray value) : m_value(std::move(value)) {}
 JsonValue::JsonValue(JsonObject value) : m_value(std::move(value)) {}
+JsonValue::JsonValue(JsonValue const& other) = default;
+JsonValue::JsonValue(JsonValue&& other) noexcept = default;
+JsonValue& JsonValue::operator=(JsonValue const& other) = default;
+JsonValue& JsonValue::operator=(JsonValue&& other) noexcept = default;
+JsonValue::~JsonValue() = default;
 
 bool operator==(JsonValue const& a, JsonValue const& b) {
     return a.m_value == b.m_value;

@@ -16,17 +16,24 @@ struct JsonMember;
 using JsonArray = std::vector<JsonValue>;
 using JsonObject = std::vector<JsonMember>;  // in the order written; every name once
 
+// The constructors live in json.cpp, where JsonMember is complete: its vector cannot be built
+// or destroyed before.
 class JsonValue {
 public:
-    JsonValue() = default;  // null
-    JsonValue(bool value) : m_value(value) {}
-    JsonValue(int value) : m_value(static_cast<double>(value)) {}
-    JsonValue(double value) : m_value(value) {}
-    JsonValue(char const* value) : m_value(std::string(value)) {}
-    JsonValue(std::string_view value) : m_value(std::string(value)) {}
-    JsonValue(std::string value) : m_value(std::move(value)) {}
+    JsonValue();  // null
+    JsonValue(bool value);
+    JsonValue(int value);
+    JsonValue(double value);
+    JsonValue(char const* value);
+    JsonValue(std::string_view value);
+    JsonValue(std::string value);
     JsonValue(JsonArray value);
     JsonValue(JsonObject value);
+    JsonValue(JsonValue const& other);
+    JsonValue(JsonValue&& other) noexcept;
+    JsonValue& operator=(JsonValue const& other);
+    JsonValue& operator=(JsonValue&& other) noexcept;
+    ~JsonValue();
 
     bool is_null() const { return std::holds_alternative<std::nullptr_t>(m_value); }
     bool const* as_bool() const { return std::get_if<bool>(&m_value); }
