@@ -27,8 +27,8 @@ public:
 // The game's own names of the positions, by position number. The one-rune reading's single
 // box reads " GOAL", "VS", "PROBLEM" from top to bottom; the frames print the other names.
 inline constexpr std::array<std::string_view, 1> k_one_rune_position_names = {"GOAL VS PROBLEM"};
-inline constexpr std::array<std::string_view, 3> k_three_rune_position_names = {
-    "You Now", "Problem", "Goal"};
+inline constexpr std::array<std::string_view, 3> k_three_rune_position_names = {"You Now",
+                                                                                "Problem", "Goal"};
 inline constexpr std::array<std::string_view, 6> k_six_rune_position_names = {
     "Significator", "Crossing", "Foundation", "Past", "Overlooking", "Future"};
 

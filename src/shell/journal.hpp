@@ -25,7 +25,9 @@ public:
     JournalRecorder(std::filesystem::path const& path, Clock clock);
 
     // Appends the reading with the local date and time at which it finished.
-    void reading_finished(Reading const& reading) override { record(reading, m_clock.date_and_time()); }
+    void reading_finished(Reading const& reading) override {
+        record(reading, m_clock.date_and_time());
+    }
     void record(Reading const& reading, LocalDateTime when);
     // Empty while every line went in; else the one line to show at exit.
     std::string failure_message() const;

@@ -2,6 +2,7 @@
 // can exhaust the stack.
 #include "shell/json.hpp"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -46,27 +47,42 @@ JsonValue const* JsonValue::member(std::string_view name) const {
 
 namespace {
 
+// The two-character escapes, for writing and reading; '/' is only ever read.
+struct Escape {
+    char character;
+    char letter;  // after the backslash
+};
+constexpr std::array<Escape, 8> k_escapes = {{
+    {'"', '"'},
+    {'\\', '\\'},
+    {'\b', 'b'},
+    {'\f', 'f'},
+    {'\n', 'n'},
+    {'\r', 'r'},
+    {'\t', 't'},
+    {'/', '/'},
+}};
+
+Escape const* escape_of(char character) {
+    for (Escape const& escape : k_escapes)
+        if (escape.character == character && character != '/') return &escape;
+    return nullptr;
+}
+
 void write_string(std::string& out, std::string_view text) {
     static constexpr char k_hex[] = "0123456789abcdef";
     out += '"';
     for (char const c : text) {
         auto const byte = static_cast<unsigned char>(c);
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (byte < 0x20 || byte == 0x7F) {
-                    out += "\\u00";
-                    out += k_hex[byte >> 4];
-                    out += k_hex[byte & 0xF];
-                } else {
-                    out += c;
-                }
+        if (Escape const* escape = escape_of(c)) {
+            out += '\\';
+            out += escape->letter;
+        } else if (byte < 0x20 || byte == 0x7F) {
+            out += "\\u00";
+            out += k_hex[byte >> 4];
+            out += k_hex[byte & 0xF];
+        } else {
+            out += c;
         }
     }
     out += '"';
@@ -161,17 +177,23 @@ private:
     std::optional<JsonValue> read_value(int depth) {
         skip_blanks();
         switch (peek()) {
-            case '{': return read_object(depth + 1);
-            case '[': return read_array(depth + 1);
+            case '{':
+                return read_object(depth + 1);
+            case '[':
+                return read_array(depth + 1);
             case '"': {
                 std::optional<std::string> text = read_string();
                 if (!text) return std::nullopt;
                 return JsonValue(std::move(*text));
             }
-            case 't': return take_word("true") ? std::optional<JsonValue>(true) : std::nullopt;
-            case 'f': return take_word("false") ? std::optional<JsonValue>(false) : std::nullopt;
-            case 'n': return take_word("null") ? std::optional<JsonValue>(JsonValue()) : std::nullopt;
-            default: return read_number();
+            case 't':
+                return take_word("true") ? std::optional<JsonValue>(true) : std::nullopt;
+            case 'f':
+                return take_word("false") ? std::optional<JsonValue>(false) : std::nullopt;
+            case 'n':
+                return take_word("null") ? std::optional<JsonValue>(JsonValue()) : std::nullopt;
+            default:
+                return read_number();
         }
     }
 
@@ -274,19 +296,15 @@ private:
 
     bool read_escape(std::string& out) {
         if (at_end()) return false;
-        char const c = m_text[m_at++];
-        switch (c) {
-            case '"': out += '"'; return true;
-            case '\\': out += '\\'; return true;
-            case '/': out += '/'; return true;
-            case 'b': out += '\b'; return true;
-            case 'f': out += '\f'; return true;
-            case 'n': out += '\n'; return true;
-            case 'r': out += '\r'; return true;
-            case 't': out += '\t'; return true;
-            case 'u': return read_unicode_escape(out);
-            default: return false;
+        char const letter = m_text[m_at++];
+        if (letter == 'u') return read_unicode_escape(out);
+        for (Escape const& escape : k_escapes) {
+            if (escape.letter == letter) {
+                out += escape.character;
+                return true;
+            }
         }
+        return false;
     }
 
     std::optional<std::string> read_string() {

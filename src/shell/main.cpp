@@ -123,7 +123,8 @@ int play(Options const& options, std::vector<unsigned char> keys) {
     // A lost journal line never stopped the game; it is told once, at the end.
     if (journal && !journal->failure_message().empty()) {
         std::fprintf(stderr, "runes: %s\n", journal->failure_message().c_str());
-        if (status == exit_code(ExitStatus::played)) status = exit_code(ExitStatus::platform_failed);
+        if (status == exit_code(ExitStatus::played))
+            status = exit_code(ExitStatus::platform_failed);
     }
     return status;
 }

@@ -19,7 +19,8 @@ struct Options {
     std::optional<std::string> key_script;
     std::optional<TimeOfDay> clock;
     std::optional<std::filesystem::path> snapshot_dir;
-    std::optional<std::filesystem::path> journal;  // every finished reading appended to it
+    // Every finished reading is appended to it, on every platform.
+    std::optional<std::filesystem::path> journal;
     int scale = 0;  // 0: the largest whole factor that fits
     bool fullscreen = false;
     bool square_pixels = false;

@@ -124,9 +124,8 @@ std::string meaning_paragraph(RuneRecord const& rune) {
 std::string reading_as_text(Reading const& reading, LocalDateTime when, std::size_t width) {
     std::string when_text = date_time_text(when);
     when_text[10] = ' ';
-    std::string text = wrap_words(words_of(std::string(names_of(reading.kind).title) + ", " +
-                                           when_text),
-                                  width, "", "");
+    std::string text = wrap_words(
+        words_of(std::string(names_of(reading.kind).title) + ", " + when_text), width, "", "");
     std::span<std::string_view const> const names = position_names(reading.kind);
     for (std::size_t i = 0; i < reading.rune_numbers.size() && i < names.size(); ++i) {
         RuneRecord const& rune = find_rune(reading.rune_numbers[i]);

@@ -15,8 +15,8 @@ std::vector<std::string> words_of(std::string_view text) {
     return words;
 }
 
-std::string wrap_words(std::span<std::string const> words, std::size_t width,
-                       std::string_view head, std::string_view indent) {
+std::string wrap_words(std::span<std::string const> words, std::size_t width, std::string_view head,
+                       std::string_view indent) {
     std::string text(head);
     std::size_t line_length = head.size();
     // A line that holds only blanks takes its next word whatever its length.

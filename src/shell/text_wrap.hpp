@@ -16,7 +16,7 @@ std::vector<std::string> words_of(std::string_view text);
 // The first line starts with `head`, every later one with `indent`; words are joined by one
 // blank (none after a head that ends in a blank) and a line breaks before a word that would
 // take it past `width`. A word too long for any line stands alone on its own. Ends in '\n'.
-std::string wrap_words(std::span<std::string const> words, std::size_t width,
-                       std::string_view head, std::string_view indent);
+std::string wrap_words(std::span<std::string const> words, std::size_t width, std::string_view head,
+                       std::string_view indent);
 
 }  // namespace runes

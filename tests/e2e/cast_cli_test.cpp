@@ -43,7 +43,7 @@ protected:
     // A headless game at 30 seconds past noon, its snapshots in `shots`.
     RunResult play(std::string const& keys, std::string const& shots,
                    std::vector<std::string> more = {}) {
-        std::vector<std::string> arguments = {"--headless", "--keys", keys, "--clock",
+        std::vector<std::string> arguments = {"--headless",  "--keys",      keys,       "--clock",
                                               "12:00:30.00", "--snapshots", path(shots)};
         arguments.insert(arguments.end(), more.begin(), more.end());
         return run(arguments);

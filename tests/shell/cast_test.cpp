@@ -65,9 +65,9 @@ TEST(CastOptions, MistakesAreUsageErrorsThatSayWhat) {
 TEST(CastOptions, TheGameTakesTheJournalToo) {
     EXPECT_EQ(parse_options(std::vector<char const*>{"--journal", "j"}).journal,
               std::filesystem::path("j"));
-    EXPECT_EQ(parse_options(std::vector<char const*>{"--headless", "--keys=1", "--journal=j"})
-                  .journal,
-              std::filesystem::path("j"));
+    EXPECT_EQ(
+        parse_options(std::vector<char const*>{"--headless", "--keys=1", "--journal=j"}).journal,
+        std::filesystem::path("j"));
     EXPECT_THROW(parse_options(std::vector<char const*>{"--journal="}), UsageError);
 }
 
@@ -84,9 +84,9 @@ TEST(CastReading, DrawsTheRunesTheGameDrawsFirstAtThatClock) {
     };
     for (TimeOfDay const time :
          {TimeOfDay{12, 0, 30, 0}, TimeOfDay{7, 15, 0, 0}, TimeOfDay{23, 59, 59, 50}}) {
-        for (Case const c : {Case{ReadingKind::one_rune, "2  "},
-                             Case{ReadingKind::three_rune, "3    "},
-                             Case{ReadingKind::six_rune, "4       "}}) {
+        for (Case const c :
+             {Case{ReadingKind::one_rune, "2  "}, Case{ReadingKind::three_rune, "3    "},
+              Case{ReadingKind::six_rune, "4       "}}) {
             RuneDraw cast_draw;
             Reading const cast = cast_reading(c.kind, cast_draw, Clock(time));
 

@@ -31,9 +31,9 @@ std::string slurp(fs::path const& path) {
 }
 
 TEST(JournalLines, EveryKindReadsBackAsWritten) {
-    for (Reading const& reading : {Reading{ReadingKind::one_rune, {24}},
-                                   Reading{ReadingKind::three_rune, {12, 10, 5}},
-                                   Reading{ReadingKind::six_rune, {1, 14, 5, 24, 9, 9}}}) {
+    for (Reading const& reading :
+         {Reading{ReadingKind::one_rune, {24}}, Reading{ReadingKind::three_rune, {12, 10, 5}},
+          Reading{ReadingKind::six_rune, {1, 14, 5, 24, 9, 9}}}) {
         std::string const line = journal_line(reading, k_when);
         ASSERT_EQ(line.find('\n'), line.size() - 1);
         std::optional<JournalEntry> const entry = parse_journal_line(line);
@@ -85,7 +85,8 @@ TEST(JournalLines, LinesThatAreNoReadingAreRefused) {
 
 TEST(JournalLines, TheListSkipsAForeignAndATornLineAndCountsThem) {
     std::string const first = journal_line({ReadingKind::three_rune, {12, 10, 5}}, k_when);
-    std::string const second = journal_line({ReadingKind::one_rune, {14}}, {{2025, 2, 1}, {21, 0, 0, 0}});
+    std::string const second =
+        journal_line({ReadingKind::one_rune, {14}}, {{2025, 2, 1}, {21, 0, 0, 0}});
     std::string const torn = journal_line({ReadingKind::six_rune, {1, 2, 3, 4, 5, 6}}, k_when);
     std::string const journal =
         first + "a line some other program wrote\n" + second + torn.substr(0, 40);
@@ -139,7 +140,8 @@ TEST_F(JournalFileTest, AppendsToWhatIsThereAndCreatesTheFilePrivate) {
 
 TEST_F(JournalFileTest, AFileThatCannotBeOpenedIsOneLineNamingIt) {
     std::ofstream(dir() / "plain") << "a file, not a folder";
-    for (fs::path const& path : {dir() / "plain" / "journal", dir() / "missing" / "journal", dir()}) {
+    for (fs::path const& path :
+         {dir() / "plain" / "journal", dir() / "missing" / "journal", dir()}) {
         try {
             JournalRecorder recorder(path, Clock());
             ADD_FAILURE() << path << " opened";

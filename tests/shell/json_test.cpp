@@ -32,25 +32,45 @@ TEST(JsonReader, RefusesWhatIsNotStrictJson) {
     std::vector<std::string> const refused = {
         "",
         "   ",
-        R"({"a":1,})",            // trailing comma
+        R"({"a":1,})",  // trailing comma
         "[1,]",
         "[1 2]",
         R"({"a" 1})",
-        R"({a:1})",               // unquoted name
-        "{'a':1}",                // single quotes
-        R"({"a":1}{"b":2})",      // two values
+        R"({a:1})",           // unquoted name
+        "{'a':1}",            // single quotes
+        R"({"a":1}{"b":2})",  // two values
         R"({"a":1} x)",
-        R"({"a":1,"a":2})",       // the same name twice
-        "01", "-", "1.", ".5", "1e", "+1", "0x10", "1e999", "-1e999", "NaN", "Infinity",
-        "tru", "nul", "True",
-        "\"open",                 // a torn string
+        R"({"a":1,"a":2})",  // the same name twice
+        "01",
+        "-",
+        "1.",
+        ".5",
+        "1e",
+        "+1",
+        "0x10",
+        "1e999",
+        "-1e999",
+        "NaN",
+        "Infinity",
+        "tru",
+        "nul",
+        "True",
+        "\"open",  // a torn string
         R"({"kind":"one-rune","ti)",
-        "\"tab\there\"",          // raw control characters
+        "\"tab\there\"",  // raw control characters
         "\"line\nbreak\"",
         std::string("\"nul\0\"", 6),
-        R"("\x41")", R"("\u12")", R"("\u12G4")",
-        R"("\ud800")", R"("\udc00")", R"("\ud800\u0041")",  // lone surrogates
-        "\"\xC3\"", "\"\xC3\x28\"", "\"\xC0\xAF\"", "\"\xED\xA0\x80\"", "\"\xFF\"",  // bad UTF-8
+        R"("\x41")",
+        R"("\u12")",
+        R"("\u12G4")",
+        R"("\ud800")",
+        R"("\udc00")",
+        R"("\ud800\u0041")",  // lone surrogates
+        "\"\xC3\"",
+        "\"\xC3\x28\"",
+        "\"\xC0\xAF\"",
+        "\"\xED\xA0\x80\"",
+        "\"\xFF\"",  // bad UTF-8
         "/* comment */ 1",
     };
     for (std::string const& text : refused)
@@ -70,9 +90,9 @@ TEST(JsonValue, WholeNumbersInRangeOnly) {
         char const* text;
         std::optional<int> as_rune;
     };
-    for (Case const c : {Case{"1", 1}, Case{"24", 24}, Case{"2.4e1", 24}, Case{"0", {}},
-                         Case{"25", {}}, Case{"1.5", {}}, Case{"-3", {}}, Case{"\"7\"", {}},
-                         Case{"1e300", {}}})
+    for (Case const c :
+         {Case{"1", 1}, Case{"24", 24}, Case{"2.4e1", 24}, Case{"0", {}}, Case{"25", {}},
+          Case{"1.5", {}}, Case{"-3", {}}, Case{"\"7\"", {}}, Case{"1e300", {}}})
         EXPECT_EQ(parse_json(c.text)->as_int(1, 24), c.as_rune) << c.text;
 }
 

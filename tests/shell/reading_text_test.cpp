@@ -69,10 +69,10 @@ TEST(MeaningParagraph, JoinsTheLinesAndTheWordsSplitAtTheirEnds) {
         int rune;
         char const* joined;
     };
-    for (Case const c : {Case{4, "cycle of self-transformation. Be alert"},
-                         Case{11, "you may feel powerless to move"},
-                         Case{23, "a major achievement, the fruit"},
-                         Case{24, "giving something up."}}) {
+    for (Case const c :
+         {Case{4, "cycle of self-transformation. Be alert"},
+          Case{11, "you may feel powerless to move"}, Case{23, "a major achievement, the fruit"},
+          Case{24, "giving something up."}}) {
         std::string const paragraph = meaning_paragraph(find_rune(c.rune));
         EXPECT_NE(paragraph.find(c.joined), std::string::npos) << paragraph;
     }
@@ -126,9 +126,10 @@ TEST(ReadingText, TheSixPositionsInTheirOrderAndThePageLabelApartFromTheChartNam
     Reading const reading{ReadingKind::six_rune, {12, 10, 5, 14, 10, 6}};
     std::string const text = reading_as_text(reading, k_when, 72);
     std::size_t at = 0;
-    for (char const* head : {"Significator: rune 12", "Crossing: rune 10", "Foundation: rune 5 ",
-                             "Past: rune 14 PERTHRO (Pethro), 14.Initiation", "Overlooking: rune 10",
-                             "Future: rune 6 KAUNAZ (Kaunaz), 6.Opening\n"}) {
+    for (char const* head :
+         {"Significator: rune 12", "Crossing: rune 10", "Foundation: rune 5 ",
+          "Past: rune 14 PERTHRO (Pethro), 14.Initiation", "Overlooking: rune 10",
+          "Future: rune 6 KAUNAZ (Kaunaz), 6.Opening\n"}) {
         at = text.find(std::string("\n") + head, at);
         ASSERT_NE(at, std::string::npos) << head;
     }

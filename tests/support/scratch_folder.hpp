@@ -17,8 +17,8 @@ protected:
     void SetUp() override {
         m_dir = std::filesystem::temp_directory_path() /
                 ("runes-test-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() +
-                 "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                 ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(m_dir);
         std::filesystem::create_directories(m_dir);
     }
