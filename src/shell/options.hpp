@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "display/picture_layout.hpp"
 #include "display/platform.hpp"
 
 namespace runes {
@@ -19,6 +20,7 @@ struct Options {
     std::optional<std::string> key_script;
     std::optional<TimeOfDay> clock;
     std::optional<std::filesystem::path> snapshot_dir;
+    std::optional<Size> snapshot_size;  // the snapshots as the window shows them at that size
     // Every finished reading is appended to it, on every platform.
     std::optional<std::filesystem::path> journal;
     int scale = 0;  // 0: the largest whole factor that fits

@@ -49,9 +49,10 @@ std::string usage_text() {
     return R"(Usage: runes [--window | --terminal] [WINDOW OPTIONS] [--clock HH:MM:SS.hh]
              [--journal FILE]
        runes --headless --keys SCRIPT [--clock HH:MM:SS.hh] [--snapshots DIR]
-             [--journal FILE]
+                       [--snapshot-size WIDTHxHEIGHT [--square-pixels]]
+                       [--journal FILE]
        runes cast [1 | 3 | 6] [--format text | json] [--clock HH:MM:SS.hh]
-             [--journal FILE]
+                  [--journal FILE]
        runes journal FILE
        runes --help | --version
 
@@ -74,6 +75,8 @@ Headless options:
                   "  --keys SCRIPT       the key presses in order: printable characters, and",
                   k_option_indent) +
            R"(  --snapshots DIR     write DIR/0001.png, 0002.png, ... at every key wait
+  --snapshot-size WxH the snapshots as a window of that size shows them
+                      (4:3, letterboxed; --square-pixels for 640 x 350's shape)
   --clock TIME        fix the time of day that every clock read returns
 
 Window, terminal and headless:
