@@ -21,7 +21,7 @@ struct Options {
     std::optional<TimeOfDay> clock;
     std::optional<std::filesystem::path> snapshot_dir;
     std::optional<Size> snapshot_size;  // the snapshots as the window shows them at that size
-    // Every finished reading is appended to it, on every platform.
+    // Every finished reading is appended to it, in a window, a terminal or headless.
     std::optional<std::filesystem::path> journal;
     int scale = 0;  // 0: the largest whole factor that fits
     bool fullscreen = false;
