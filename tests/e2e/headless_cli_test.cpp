@@ -1,11 +1,8 @@
 // Whole runs of the binary through the headless command line: statuses, messages, snapshots.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <fcntl.h>
 #include <png.h>
 
 #include <algorithm>
@@ -16,31 +13,20 @@
 #include <string>
 #include <vector>
 
+#include "e2e/run_binary.hpp"
 #include "e2e/snapshot_reader.hpp"
+#include "support/scratch_folder.hpp"
 #include "support/screen_text.hpp"
-
-extern char** environ;
 
 namespace runes {
 namespace {
 
 namespace fs = std::filesystem;
 using runes::testing::read_snapshot;
+using runes::testing::run_binary;
+using runes::testing::RunResult;
 using runes::testing::text_at;
 using ::testing::HasSubstr;
-
-struct RunResult {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string slurp(fs::path const& path) {
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 struct RgbPicture {
     int width = 0;
@@ -65,45 +51,11 @@ RgbPicture read_rgb(fs::path const& path) {
     return picture;
 }
 
-class HeadlessCli : public ::testing::Test {
+class HeadlessCli : public runes::testing::ScratchFolderTest {
 protected:
-    void SetUp() override {
-        m_dir = fs::temp_directory_path() /
-                ("runes-e2e-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-
     // Runs the binary with standard input from /dev/null, in `directory` when one is given.
     RunResult run(std::vector<std::string> arguments, fs::path const& directory = {}) {
-        arguments.insert(arguments.begin(), RUNES_BINARY);
-        std::vector<char*> argv;
-        for (std::string& argument : arguments)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        fs::path const out = m_dir / "stdout";
-        fs::path const err = m_dir / "stderr";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        if (!directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        pid_t pid = 0;
-        RunResult result;
-        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-            int status = 0;
-            waitpid(pid, &status, 0);
-            result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        result.out = slurp(out);
-        result.err = slurp(err);
-        return result;
+        return run_binary(RUNES_BINARY, std::move(arguments), scratch(), directory);
     }
 
     RunResult run_headless(std::string const& keys) {
@@ -111,7 +63,7 @@ protected:
                     snapshots().string()});
     }
 
-    fs::path snapshots() const { return m_dir / "snaps"; }
+    fs::path snapshots() const { return scratch() / "snaps"; }
     fs::path snapshot(int n) const {
         char name[16];
         std::snprintf(name, sizeof name, "%04d.png", n);
@@ -126,9 +78,6 @@ protected:
         EXPECT_TRUE(screen) << snapshot(n) << " is not a snapshot of the game";
         return screen.value_or(Screen{});
     }
-
-private:
-    fs::path m_dir;
 };
 
 TEST_F(HeadlessCli, StartUpShowsTitleChartAndMenuThenEndsWith3WhenKeysRunOut) {
