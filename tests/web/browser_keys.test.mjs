@@ -60,7 +60,8 @@ describe("the browser's keys, as chromium delivers them", { skip: k_missing ?? f
 
 // A private X server for the browser window, gone with the test.
 async function start_xvfb() {
-    const xvfb = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+    // -terminate: it also ends when the browser, its last client, has gone.
+    const xvfb = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-terminate"],
                        { stdio: ["ignore", "ignore", "ignore", "pipe"] });
     const display = await new Promise((resolve, reject) => {
         let text = "";

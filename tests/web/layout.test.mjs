@@ -8,7 +8,9 @@ import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { describe, test } from "node:test";
 
-import { headless_pictures, k_clock, k_missing, k_root, open_page, title_shown, use_browser } from "./harness.mjs";
+import {
+    headless_pictures, k_clock, k_missing, k_root, open_page, rgb_of, title_shown, use_browser,
+} from "./harness.mjs";
 import { read_png } from "./png.mjs";
 
 // "1600x900 tall 200,0 1200x900 2x3" -> output, shape and the picture's place.
@@ -68,7 +70,7 @@ describe("the picture on the page at every size of the shared table", { skip: k_
             assert.equal(shown.digest, sha256(title), "the canvas shows the headless snapshot of that size");
             if (width * height <= 1920 * 1080) {
                 const screen = read_png(await page.screenshot({ scale: "device" }));
-                assert.equal(sha256(Buffer.from(screen.channels === 3 ? screen.pixels : drop_alpha(screen.pixels))),
+                assert.equal(sha256(Buffer.from(rgb_of(screen))),
                              sha256(title), "the screen shows the canvas' pixels unchanged");
             }
             await context.close();
@@ -89,9 +91,3 @@ describe("the picture on the page at every size of the shared table", { skip: k_
         await context.close();
     });
 });
-
-function drop_alpha(rgba) {
-    const rgb = new Uint8Array((rgba.length / 4) * 3);
-    for (let from = 0, to = 0; from < rgba.length; from += 4, to += 3) rgb.set(rgba.subarray(from, from + 3), to);
-    return rgb;
-}
