@@ -61,7 +61,8 @@ function press_of(event) {
 function save() {
     if (!playing) return;
     const [width, height] = square_pixels ? [1280, 700] : [1280, 960];
-    save_picture(picture.snapshot(width, height)).catch((error) => console.warn("runes: not saved:", error));
+    save_picture(picture.snapshot(width, height))
+        .catch((error) => console.warn("runes: not saved:", error));
 }
 
 function on_key_down(event) {
@@ -130,7 +131,8 @@ const page = {
 
 // After the title, so that it never slows the first visit; later visits then play offline.
 function register_worker() {
-    navigator.serviceWorker?.register("sw.js").catch((error) => console.warn("runes: no offline play:", error));
+    navigator.serviceWorker?.register("sw.js")
+        .catch((error) => console.warn("runes: no offline play:", error));
 }
 
 function failed(what) {
@@ -149,7 +151,8 @@ function start() {
         return;
     }
     window.addEventListener("keydown", on_key_down);
-    attach_touch(element("screen"), (x, y) => keys.push(key_for_tap(screen_rows, picture.row_at(x, y))), save);
+    const tap = (x, y) => keys.push(key_for_tap(screen_rows, picture.row_at(x, y)));
+    attach_touch(element("screen"), tap, save);
     attach_key_buttons(element("keys"), (code) => keys.push(code), save);
     import("./runes.js")
         .then((module) => module.default({ page, onAbort: failed }))

@@ -3,7 +3,7 @@
 // chromium.
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
-import { mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { existsSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { describe, test } from "node:test";
@@ -66,7 +66,10 @@ describe("the page installed and offline", { skip: k_missing ?? false }, () => {
     });
 });
 
-test("the site's icons are those the icon maker draws now", { skip: k_missing ?? false }, () => {
+const k_no_icons = !existsSync(k_icon_maker) ? `no ${k_icon_maker}: run 'make build'`
+    : !existsSync(join(k_site, "icons")) ? `no page in ${k_site}: run 'make web'` : null;
+
+test("the site's icons are those the icon maker draws now", { skip: k_no_icons ?? false }, () => {
     const dir = mkdtempSync(join(tmpdir(), "runes-icons-"));
     try {
         for (const size of [32, 192, 512]) {
