@@ -179,10 +179,11 @@ int main(int argc, char** argv) {
         latencies.push_back(*took);
         usleep(5000);  // a person's pace, and time for the game to go back to its key wait
     }
-    std::printf("key press to new picture at %d x %d, %d presses: median %.2f ms, 90th %.2f ms, "
-                "max %.2f ms\n",
-                menu.width, menu.height, presses, median(latencies),
-                percentile(latencies, 0.9), *std::max_element(latencies.begin(), latencies.end()));
+    std::printf(
+        "key press to new picture at %d x %d, %d presses: median %.2f ms, 90th %.2f ms, "
+        "max %.2f ms\n",
+        menu.width, menu.height, presses, median(latencies), percentile(latencies, 0.9),
+        *std::max_element(latencies.begin(), latencies.end()));
     kill(game, SIGTERM);
     int status = 0;
     waitpid(game, &status, 0);

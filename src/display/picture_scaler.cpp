@@ -39,13 +39,17 @@ RowSpan changed_rows(Screen const& before, Screen const& after) {
     }
     if (shown_before != shown_after) return {0, k_screen_height};
     auto differs = [&](int row) {
-        return !std::ranges::equal(screen_row(before, row), screen_row(after, row));
+        auto const a = screen_row(before, row);
+        auto const b = screen_row(after, row);
+        return !std::equal(a.begin(), a.end(), b.begin(), b.end());
     };
     int first = 0;
-    while (first < k_screen_height && !differs(first)) ++first;
+    while (first < k_screen_height && !differs(first))
+        ++first;
     if (first == k_screen_height) return {0, 0};
     int end = k_screen_height;
-    while (!differs(end - 1)) --end;
+    while (!differs(end - 1))
+        --end;
     return {first, end};
 }
 
@@ -63,7 +67,8 @@ PictureScaler::Axis PictureScaler::make_axis(int source_size, int output_size) {
         axis.starts.push_back(static_cast<int>(axis.taps.size()));
         long long const low = static_cast<long long>(o) * k_one;
         long long const high = low + k_one;
-        while (edge(s + 1) <= low) ++s;
+        while (edge(s + 1) <= low)
+            ++s;
         for (int t = s; t < source_size && edge(t) < high; ++t) {
             long long const weight = std::min(edge(t + 1), high) - std::max(edge(t), low);
             if (weight > 0) axis.taps.push_back({t, static_cast<int>(weight)});
@@ -79,10 +84,12 @@ PictureScaler::PictureScaler(Size output, PixelShape shape)
       m_columns(make_axis(k_screen_width, m_picture.width)),
       m_rows(make_axis(k_screen_height, m_picture.height)) {
     std::size_t most_taps = 1;
-    for (int y = 0; y < m_picture.height; ++y) most_taps = std::max(most_taps, row_taps(y).size());
+    for (int y = 0; y < m_picture.height; ++y)
+        most_taps = std::max(most_taps, row_taps(y).size());
     m_spread.resize(most_taps + 1);
     std::size_t const width = static_cast<std::size_t>(m_picture.width);
-    for (SpreadRow& row : m_spread) row.words.resize(width);
+    for (SpreadRow& row : m_spread)
+        row.words.resize(width);
     m_sums.resize(width * 4);
     bool pairs = true;
     for (int x = 0; x < m_picture.width && pairs; ++x) {
@@ -91,7 +98,8 @@ PictureScaler::PictureScaler(Size output, PixelShape shape)
         m_pair_taps.push_back(taps.front());
     }
     if (!pairs) m_pair_taps.clear();
-    if (m_picture.width % k_screen_width == 0) m_whole_width_factor = m_picture.width / k_screen_width;
+    if (m_picture.width % k_screen_width == 0)
+        m_whole_width_factor = m_picture.width / k_screen_width;
     m_colours.resize((k_screen_width + 1) * 4);
 }
 
@@ -104,7 +112,8 @@ void PictureScaler::start_drawing(Screen const& screen) {
         m_palette[i] = (word & 0xFF) | (word & 0xFF00) << 8 | (word & 0xFF0000) << 16 |
                        (word & 0xFF000000) << 24;
     }
-    for (SpreadRow& row : m_spread) row.source = -1;
+    for (SpreadRow& row : m_spread)
+        row.source = -1;
     m_last_plain = 0;
 }
 
@@ -130,7 +139,8 @@ void PictureScaler::compute_spread(Screen const& screen, int row, SpreadRow& int
     if (!m_pair_taps.empty()) {
         // Each column blends a screen pixel with the next by (w, 256 - w).
         std::uint64_t* const colours = m_colours.data();
-        for (int s = 0; s < k_screen_width; ++s) colours[s] = m_palette[attributes[s] & 0x0F];
+        for (int s = 0; s < k_screen_width; ++s)
+            colours[s] = m_palette[attributes[s] & 0x0F];
         colours[k_screen_width] = colours[k_screen_width - 1];
         for (int x = 0; x < m_picture.width; ++x) {
             Tap const tap = m_pair_taps[static_cast<std::size_t>(x)];
@@ -142,7 +152,8 @@ void PictureScaler::compute_spread(Screen const& screen, int row, SpreadRow& int
     for (int x = 0; x < m_picture.width; ++x) {
         std::uint64_t sum = 0;
         for (Tap const tap : column_taps(x))
-            sum += m_palette[attributes[tap.source] & 0x0F] * static_cast<std::uint64_t>(tap.weight);
+            sum +=
+                m_palette[attributes[tap.source] & 0x0F] * static_cast<std::uint64_t>(tap.weight);
         out[x] = word_of_lanes(sum);
     }
 }
@@ -156,7 +167,9 @@ PictureScaler::SpreadRow& PictureScaler::spread(Screen const& screen, int row) {
             held.last_use = m_clock;
             return held;
         }
-    SpreadRow& oldest = *std::ranges::min_element(m_spread, {}, &SpreadRow::last_use);
+    SpreadRow& oldest = *std::min_element(
+        m_spread.begin(), m_spread.end(),
+        [](SpreadRow const& a, SpreadRow const& b) { return a.last_use < b.last_use; });
     compute_spread(screen, row, oldest);
     oldest.source = row;
     oldest.generation = m_clock;
@@ -187,8 +200,10 @@ void PictureScaler::draw_picture_row(Screen const& screen, int y, std::uint32_t*
     auto* const to = reinterpret_cast<std::uint8_t*>(out);
     if (taps.size() == 2) {
         // 255 x 256 + 128 fits in 16 bits, so the blend vectorizes as 16-bit arithmetic.
-        auto const* a = reinterpret_cast<std::uint8_t const*>(spread(screen, taps[0].source).words.data());
-        auto const* b = reinterpret_cast<std::uint8_t const*>(spread(screen, taps[1].source).words.data());
+        auto const* a =
+            reinterpret_cast<std::uint8_t const*>(spread(screen, taps[0].source).words.data());
+        auto const* b =
+            reinterpret_cast<std::uint8_t const*>(spread(screen, taps[1].source).words.data());
         auto const wa = static_cast<std::uint16_t>(taps[0].weight);
         auto const wb = static_cast<std::uint16_t>(taps[1].weight);
         for (std::size_t i = 0; i < bytes; ++i)
@@ -196,11 +211,13 @@ void PictureScaler::draw_picture_row(Screen const& screen, int y, std::uint32_t*
                 static_cast<std::uint16_t>(a[i] * wa + b[i] * wb + 128u) >> 8);
         return;
     }
-    std::ranges::fill(m_sums, 0u);
+    std::fill(m_sums.begin(), m_sums.end(), 0u);
     for (Tap const tap : taps) {
-        auto const* in = reinterpret_cast<std::uint8_t const*>(spread(screen, tap.source).words.data());
+        auto const* in =
+            reinterpret_cast<std::uint8_t const*>(spread(screen, tap.source).words.data());
         auto const weight = static_cast<std::uint32_t>(tap.weight);
-        for (std::size_t i = 0; i < bytes; ++i) m_sums[i] += in[i] * weight;
+        for (std::size_t i = 0; i < bytes; ++i)
+            m_sums[i] += in[i] * weight;
     }
     for (std::size_t i = 0; i < bytes; ++i)
         to[i] = static_cast<std::uint8_t>((m_sums[i] + 128u) >> 8);
@@ -214,9 +231,11 @@ RowSpan PictureScaler::draw_rows(Screen const& screen, RowSpan screen_rows,
     start_drawing(screen);
     // Output rows whose taps reach into the screen rows; taps run in order down the picture.
     int first = 0;
-    while (first < m_picture.height && row_taps(first).back().source < screen_rows.first) ++first;
+    while (first < m_picture.height && row_taps(first).back().source < screen_rows.first)
+        ++first;
     int end = first;
-    while (end < m_picture.height && row_taps(end).front().source < screen_rows.end) ++end;
+    while (end < m_picture.height && row_taps(end).front().source < screen_rows.end)
+        ++end;
     std::uint32_t const* above = nullptr;
     for (int y = first; y < end; ++y) {
         std::uint32_t* const out =

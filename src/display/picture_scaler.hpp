@@ -1,5 +1,6 @@
 // The screen as it is shown at any size: letterboxed in black, every screen pixel covering the
-// same area to 1/256, colours blended in fixed point. Used by the window, headless snapshots, benches.
+// same area to 1/256, colours blended in fixed point. Used by the window, headless snapshots,
+// benches.
 #pragma once
 
 #include <array>
@@ -32,9 +33,9 @@ RowSpan changed_rows(Screen const& before, Screen const& after);
 
 // Precomputed for one output size: which screen pixels each output pixel covers, with what weight.
 // A whole-factor nearest enlargement followed by a box filter is this same area weighting, since
-// the enlargement only repeats pixels; the weights are taken straight from the screen's pixel edges.
-// Rows are blended across, rounded to 8 bits, then down: where the width is a whole multiple of
-// 640 (640 x 480, 1280 x 960) that first rounding is exact.
+// the enlargement only repeats pixels; the weights are taken straight from the screen's pixel
+// edges. Rows are blended across, rounded to 8 bits, then down: where the width is a whole multiple
+// of 640 (640 x 480, 1280 x 960) that first rounding is exact.
 class PictureScaler {
 public:
     PictureScaler(Size output, PixelShape shape);
@@ -49,8 +50,8 @@ public:
                       int pitch);
 
     struct Tap {
-        int source;   // screen column or row
-        int weight;   // in 1/256 of the output pixel, all of an output pixel's taps summing to 256
+        int source;  // screen column or row
+        int weight;  // in 1/256 of the output pixel, all of an output pixel's taps summing to 256
     };
     // The taps of output column x or row y of the picture (not of the bars).
     std::span<Tap const> column_taps(int x) const { return m_columns.taps_of(x); }
@@ -92,7 +93,7 @@ private:
     // as no lane can exceed 255 x 256.
     std::array<std::uint64_t, k_palette_size> m_palette{};
     std::vector<std::uint64_t> m_colours;  // one screen row, palette applied, one column more
-    std::vector<SpreadRow> m_spread;  // one more than the most taps a picture row has
+    std::vector<SpreadRow> m_spread;       // one more than the most taps a picture row has
     std::vector<std::uint32_t> m_sums;
     unsigned m_clock = 0;
     unsigned m_last_plain = 0;  // the generation the last output row showed alone, or 0

@@ -233,7 +233,8 @@ unsigned char WindowPlatform::next_key() {
     enter_graphics();
     for (;;) {
         SDL_Event event;
-        while (SDL_PollEvent(&event)) handle_event(event);
+        while (SDL_PollEvent(&event))
+            handle_event(event);
         take_keys(m_translator.end_of_events());
         if (!m_keys.empty()) break;
         if (m_title_until && std::chrono::steady_clock::now() >= *m_title_until) {

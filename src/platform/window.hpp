@@ -66,10 +66,10 @@ private:
     SdlVideo m_video;
     std::unique_ptr<SDL_Window, SdlDeleter> m_window;
     std::optional<DisplayConnection> m_connection;
-    std::optional<PictureScaler> m_scaler;  // for the surface's size
-    SDL_Surface* m_surface = nullptr;       // the window's; replaced when the window resizes
+    std::optional<PictureScaler> m_scaler;   // for the surface's size
+    SDL_Surface* m_surface = nullptr;        // the window's; replaced when the window resizes
     std::vector<std::uint32_t> m_converted;  // the picture, for surfaces of another pixel format
-    Screen m_screen;                          // the last screen presented
+    Screen m_screen;                         // the last screen presented
     SdlKeyTranslator m_translator;
     bool m_window_system_press = false;  // X11: the window system's event came before the key-down
     bool m_key_held = false;

@@ -78,8 +78,8 @@ std::string unreachable_display(VideoEnvironment const& environment, std::string
     if (names_driver(drivers, "x11"))
         displays = "'" + std::string(environment.display) + "' (DISPLAY)";
     if (names_driver(drivers, "wayland"))
-        displays += (displays.empty() ? "'" : " or '") + wayland_name(environment) +
-                    "' (WAYLAND_DISPLAY)";
+        displays +=
+            (displays.empty() ? "'" : " or '") + wayland_name(environment) + "' (WAYLAND_DISPLAY)";
     return "cannot open a window on the display " + displays;
 }
 

@@ -49,7 +49,8 @@ fs::path pictures_folder(PicturesEnvironment const& environment) {
     fs::path const config =
         set(environment.config_home) ? fs::path(environment.config_home) : home / ".config";
     if (!config.empty())
-        if (std::optional<fs::path> const named = user_dirs_pictures(config / "user-dirs.dirs", home);
+        if (std::optional<fs::path> const named =
+                user_dirs_pictures(config / "user-dirs.dirs", home);
             named && is_folder(*named))
             return *named;
     if (is_folder(home)) return home;

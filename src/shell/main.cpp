@@ -30,6 +30,7 @@ int main() {
 #include "platform/terminal.hpp"
 #include "platform/window_loader.hpp"
 #include "shell/options.hpp"
+#include "shell/usage.hpp"
 
 #ifndef RUNES_VERSION
 #define RUNES_VERSION "unknown"

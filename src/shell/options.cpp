@@ -123,41 +123,4 @@ Options parse_options(std::span<char const* const> arguments) {
     return options;
 }
 
-std::string usage_text() {
-    return R"(Usage: runes [--window | --terminal] [WINDOW OPTIONS] [--clock HH:MM:SS.hh]
-       runes --headless --keys SCRIPT [--clock HH:MM:SS.hh] [--snapshots DIR]
-                       [--snapshot-size WIDTHxHEIGHT [--square-pixels]]
-       runes --help | --version
-
-Rune Orvex, a rune-divination game for one player at a keyboard.
-With no platform option it opens a window when a display is reachable,
-else plays in the terminal.
-
-Platforms:
-  --window            play in a desktop window
-  --terminal          play in this terminal
-  --headless          play a key script without a screen
-
-Window options:
-  --scale N           enlarge by the whole factor N (1-16)
-  --fullscreen        start in fullscreen (Alt+Enter toggles it)
-  --square-pixels     show 640 x 350 without the 4:3 correction
-
-Headless options:
-  --keys SCRIPT       the key presses in order: printable characters, and
-                      <Enter> <Esc> <Tab> <Backspace> <Space> <lt> <Up> <Down>
-                      <Left> <Right> <Home> <End> <PgUp> <PgDn> <Ins> <Del>
-                      <F1>..<F12> <Ctrl-A>..<Ctrl-Z> <Alt-A>..<Alt-Z>
-                      <Alt-0>..<Alt-9> <Ctrl-Break>
-  --snapshots DIR     write DIR/0001.png, 0002.png, ... at every key wait
-  --snapshot-size WxH the snapshots as a window of that size shows them
-                      (4:3, letterboxed; --square-pixels for 640 x 350's shape)
-  --clock TIME        fix the time of day that every clock read returns
-
-Exit status: 0 after the exit page or when the window is closed,
-1 when the platform fails, 2 for a usage error, 3 when the key script
-runs out, 128+N when ended by signal N (130 for SIGINT, 143 for SIGTERM).
-)";
-}
-
 }  // namespace runes

@@ -36,6 +36,4 @@ public:
 // Takes argv without the program name.
 Options parse_options(std::span<char const* const> arguments);
 
-std::string usage_text();
-
 }  // namespace runes

@@ -76,7 +76,8 @@ protected:
     }
     void TearDown() override { fs::remove_all(m_dir); }
 
-    RunResult run(std::vector<std::string> arguments) {
+    // Runs the binary with standard input from /dev/null, in `directory` when one is given.
+    RunResult run(std::vector<std::string> arguments, fs::path const& directory = {}) {
         arguments.insert(arguments.begin(), RUNES_BINARY);
         std::vector<char*> argv;
         for (std::string& argument : arguments)
@@ -87,6 +88,7 @@ protected:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        if (!directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
         posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0644);
         posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
@@ -165,8 +167,14 @@ TEST_F(HeadlessCli, ExitPageKeyEndsWithStatus0AndIgnoresTheRest) {
 }
 
 TEST_F(HeadlessCli, WithoutSnapshotsNothingIsWritten) {
-    EXPECT_EQ(run({"--headless", "--keys", "  7 "}).status, 0);
-    EXPECT_EQ(run({"--headless", "--keys="}).status, 3);
+    fs::path const here = snapshots().parent_path() / "working";
+    fs::create_directories(here);
+    RunResult const played = run({"--headless", "--keys", "  7 "}, here);
+    EXPECT_EQ(played.status, 0);
+    EXPECT_EQ(played.out + played.err, "");
+    EXPECT_EQ(run({"--headless", "--keys="}, here).status, 3);
+    EXPECT_TRUE(fs::is_empty(here)) << "the runs wrote into their working folder";
+    EXPECT_FALSE(fs::exists(snapshots()));
 }
 
 TEST_F(HeadlessCli, UsageErrorsSayWhatInOneLineWithStatus2AndDrawNothing) {

@@ -35,8 +35,12 @@ public:
                 XMapWindow(m_display, event.xmaprequest.window);
             } else if (event.type == ConfigureRequest) {
                 XConfigureRequestEvent const& request = event.xconfigurerequest;
-                XWindowChanges changes{request.x,     request.y,     request.width,
-                                       request.height, request.border_width, request.above,
+                XWindowChanges changes{request.x,
+                                       request.y,
+                                       request.width,
+                                       request.height,
+                                       request.border_width,
+                                       request.above,
                                        request.detail};
                 XConfigureWindow(m_display, request.window, request.value_mask, &changes);
             } else if (event.type == ClientMessage && event.xclient.message_type == m_state &&
@@ -56,7 +60,8 @@ private:
         unsigned long count = 0, after = 0;
         unsigned char* data = nullptr;
         if (XGetWindowProperty(m_display, window, m_state, 0, 32, False, XA_ATOM, &type, &format,
-                               &count, &after, &data) != Success || data == nullptr)
+                               &count, &after, &data) != Success ||
+            data == nullptr)
             return false;
         bool found = false;
         for (unsigned long i = 0; i < count; ++i)

@@ -49,8 +49,9 @@ TEST(VideoDrivers, OnlyDisplaysAPersonCanSeeAndAWaitCanSleepOn) {
 TEST(VideoDrivers, AnUnreachableDisplayIsNamed) {
     EXPECT_EQ(unreachable_display({nullptr, ":99", nullptr, nullptr}, "x11"),
               "cannot open a window on the display ':99' (DISPLAY)");
-    EXPECT_EQ(unreachable_display({nullptr, ":1", "wayland-3", "/run"}, "x11,wayland"),
-              "cannot open a window on the display ':1' (DISPLAY) or 'wayland-3' (WAYLAND_DISPLAY)");
+    EXPECT_EQ(
+        unreachable_display({nullptr, ":1", "wayland-3", "/run"}, "x11,wayland"),
+        "cannot open a window on the display ':1' (DISPLAY) or 'wayland-3' (WAYLAND_DISPLAY)");
     EXPECT_EQ(unreachable_display({"kmsdrm", nullptr, nullptr, nullptr}, "kmsdrm"),
               "cannot open a window with SDL_VIDEODRIVER=kmsdrm");
 }
