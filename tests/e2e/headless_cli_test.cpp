@@ -78,7 +78,7 @@ protected:
 
     // Runs the binary with standard input from /dev/null, in `directory` when one is given.
     RunResult run(std::vector<std::string> arguments, fs::path const& directory = {}) {
-        arguments.insert(arguments.begin(), RUNES_BINARY);
+        arguments.insert(arguments.begin(), m_binary);
         std::vector<char*> argv;
         for (std::string& argument : arguments)
             argv.push_back(argument.data());
@@ -126,6 +126,8 @@ protected:
         EXPECT_TRUE(screen) << snapshot(n) << " is not a snapshot of the game";
         return screen.value_or(Screen{});
     }
+
+    std::string m_binary = RUNES_BINARY;
 
 private:
     fs::path m_dir;
@@ -223,7 +225,8 @@ TEST_F(HeadlessCli, HelpAndVersionAnswerOnStandardOutput) {
 TEST_F(HeadlessCli, SnapshotSizeShowsEveryPageAsAWindowOfThatSize) {
     ASSERT_EQ(run_headless("  ").status, 3);
     std::vector<RgbPicture> screens;
-    for (int n = 1; n <= 3; ++n) screens.push_back(read_rgb(snapshot(n)));
+    for (int n = 1; n <= 3; ++n)
+        screens.push_back(read_rgb(snapshot(n)));
     fs::remove_all(snapshots());
     // Twice the size with square pixels: every pixel of the screen as a 2 x 2 block.
     ASSERT_EQ(run({"--headless", "--keys", "  ", "--clock", "12:00:30.00", "--snapshots",
@@ -256,6 +259,23 @@ TEST_F(HeadlessCli, SnapshotSizeShowsEveryPageAsAWindowOfThatSize) {
     EXPECT_EQ(odd.at(0, 13), grey);
     EXPECT_EQ(odd.at(1000, 762), grey);
     EXPECT_EQ(odd.at(500, 763), black);
+}
+
+// A copy of the program on its own, as installed without the runes-window package.
+TEST_F(HeadlessCli, WithoutTheWindowModuleTheWindowSaysSoAndTheRestPlays) {
+    fs::path const alone = snapshots().parent_path() / "alone" / "runes";
+    fs::create_directories(alone.parent_path());
+    fs::copy_file(RUNES_BINARY, alone);
+    m_binary = alone.string();
+    RunResult const window = run({"--window"});
+    EXPECT_EQ(window.status, 1);
+    EXPECT_EQ(window.err, "runes: this installation has no window platform\n");
+    // No platform named, no window and no terminal (standard input is /dev/null): the terminal
+    // was the next choice, and says what it lacks.
+    RunResult const automatic = run({});
+    EXPECT_EQ(automatic.status, 1);
+    EXPECT_THAT(automatic.err, HasSubstr("no display or terminal to play on"));
+    EXPECT_EQ(run({"--headless", "--keys", "  7 "}).status, 0);
 }
 
 TEST_F(HeadlessCli, ThreeRuneReadingDrawsFromTheGivenClockAndFillsStepByStep) {
