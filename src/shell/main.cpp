@@ -29,6 +29,8 @@ int main() {
 #include "platform/key_script.hpp"
 #include "platform/terminal.hpp"
 #include "platform/window_loader.hpp"
+#include "shell/cast.hpp"
+#include "shell/journal.hpp"
 #include "shell/options.hpp"
 #include "shell/usage.hpp"
 
@@ -92,12 +94,19 @@ std::unique_ptr<Platform> make_platform(Options const& options, std::vector<unsi
 int play(Options const& options, std::vector<unsigned char> keys) {
     // The one clock of the run: every platform reads the time of day from it.
     Clock const clock(options.clock);
+    std::optional<JournalRecorder> journal;
+    try {
+        if (options.journal) journal.emplace(*options.journal, clock);
+    } catch (JournalError const& error) {
+        std::fprintf(stderr, "runes: %s\n", error.what());
+        return exit_code(ExitStatus::platform_failed);
+    }
     int status = exit_code(ExitStatus::played);
     std::string message;
     try {
         std::unique_ptr<Platform> platform = make_platform(options, std::move(keys), clock);
         Console console(*platform);
-        Program program(console);
+        Program program(console, journal ? &*journal : nullptr);
         program.run();
     } catch (PlatformExit const& exit) {
         // The platform is gone by now, so the terminal is the user's again when we speak.
@@ -109,10 +118,20 @@ int play(Options const& options, std::vector<unsigned char> keys) {
         message = error.what();
     }
     if (!message.empty()) std::fprintf(stderr, "runes: %s\n", message.c_str());
+    // A lost journal line never stopped the game; it is told once, at the end.
+    if (journal && !journal->failure_message().empty()) {
+        std::fprintf(stderr, "runes: %s\n", journal->failure_message().c_str());
+        if (status == exit_code(ExitStatus::played))
+            status = exit_code(ExitStatus::platform_failed);
+    }
     return status;
 }
 
 int run(std::span<char const* const> arguments) {
+    // The commands that print instead of playing come first on the command line.
+    std::string_view const command = arguments.empty() ? "" : arguments[0];
+    if (command == "cast") return run_cast(arguments.subspan(1));
+    if (command == "journal") return run_journal(arguments.subspan(1));
     Options options;
     std::vector<unsigned char> keys;  // the headless script, checked before anything is drawn
     try {

@@ -107,6 +107,11 @@ Options parse_options(std::span<char const* const> arguments) {
         } else if (argument == "--snapshot-size") {
             options.snapshot_size = parse_snapshot_size(reader.value(argument, inline_value));
             continue;
+        } else if (argument == "--journal") {
+            std::string const file = reader.value(argument, inline_value);
+            if (file.empty()) throw UsageError("--journal needs a file name");
+            options.journal = file;
+            continue;
         } else if (argument == "--scale") {
             options.scale = parse_scale(reader.value(argument, inline_value));
             continue;

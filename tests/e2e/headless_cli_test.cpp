@@ -1,11 +1,8 @@
 // Whole runs of the binary through the headless command line: statuses, messages, snapshots.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <fcntl.h>
 #include <png.h>
 
 #include <algorithm>
@@ -16,31 +13,20 @@
 #include <string>
 #include <vector>
 
+#include "e2e/run_binary.hpp"
 #include "e2e/snapshot_reader.hpp"
+#include "support/scratch_folder.hpp"
 #include "support/screen_text.hpp"
-
-extern char** environ;
 
 namespace runes {
 namespace {
 
 namespace fs = std::filesystem;
 using runes::testing::read_snapshot;
+using runes::testing::run_binary;
+using runes::testing::RunResult;
 using runes::testing::text_at;
 using ::testing::HasSubstr;
-
-struct RunResult {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string slurp(fs::path const& path) {
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 struct RgbPicture {
     int width = 0;
@@ -65,45 +51,11 @@ RgbPicture read_rgb(fs::path const& path) {
     return picture;
 }
 
-class HeadlessCli : public ::testing::Test {
+class HeadlessCli : public runes::testing::ScratchFolderTest {
 protected:
-    void SetUp() override {
-        m_dir = fs::temp_directory_path() /
-                ("runes-e2e-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-
     // Runs the binary with standard input from /dev/null, in `directory` when one is given.
     RunResult run(std::vector<std::string> arguments, fs::path const& directory = {}) {
-        arguments.insert(arguments.begin(), m_binary);
-        std::vector<char*> argv;
-        for (std::string& argument : arguments)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        fs::path const out = m_dir / "stdout";
-        fs::path const err = m_dir / "stderr";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        if (!directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        pid_t pid = 0;
-        RunResult result;
-        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-            int status = 0;
-            waitpid(pid, &status, 0);
-            result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        result.out = slurp(out);
-        result.err = slurp(err);
-        return result;
+        return run_binary(RUNES_BINARY, std::move(arguments), scratch(), directory);
     }
 
     RunResult run_headless(std::string const& keys) {
@@ -111,7 +63,7 @@ protected:
                     snapshots().string()});
     }
 
-    fs::path snapshots() const { return m_dir / "snaps"; }
+    fs::path snapshots() const { return scratch() / "snaps"; }
     fs::path snapshot(int n) const {
         char name[16];
         std::snprintf(name, sizeof name, "%04d.png", n);
@@ -126,11 +78,6 @@ protected:
         EXPECT_TRUE(screen) << snapshot(n) << " is not a snapshot of the game";
         return screen.value_or(Screen{});
     }
-
-    std::string m_binary = RUNES_BINARY;
-
-private:
-    fs::path m_dir;
 };
 
 TEST_F(HeadlessCli, StartUpShowsTitleChartAndMenuThenEndsWith3WhenKeysRunOut) {
@@ -225,8 +172,7 @@ TEST_F(HeadlessCli, HelpAndVersionAnswerOnStandardOutput) {
 TEST_F(HeadlessCli, SnapshotSizeShowsEveryPageAsAWindowOfThatSize) {
     ASSERT_EQ(run_headless("  ").status, 3);
     std::vector<RgbPicture> screens;
-    for (int n = 1; n <= 3; ++n)
-        screens.push_back(read_rgb(snapshot(n)));
+    for (int n = 1; n <= 3; ++n) screens.push_back(read_rgb(snapshot(n)));
     fs::remove_all(snapshots());
     // Twice the size with square pixels: every pixel of the screen as a 2 x 2 block.
     ASSERT_EQ(run({"--headless", "--keys", "  ", "--clock", "12:00:30.00", "--snapshots",
@@ -263,19 +209,18 @@ TEST_F(HeadlessCli, SnapshotSizeShowsEveryPageAsAWindowOfThatSize) {
 
 // A copy of the program on its own, as installed without the runes-window package.
 TEST_F(HeadlessCli, WithoutTheWindowModuleTheWindowSaysSoAndTheRestPlays) {
-    fs::path const alone = snapshots().parent_path() / "alone" / "runes";
+    fs::path const alone = scratch() / "alone" / "runes";
     fs::create_directories(alone.parent_path());
     fs::copy_file(RUNES_BINARY, alone);
-    m_binary = alone.string();
-    RunResult const window = run({"--window"});
+    RunResult const window = run_binary(alone.string(), {"--window"}, scratch());
     EXPECT_EQ(window.status, 1);
     EXPECT_EQ(window.err, "runes: this installation has no window platform\n");
     // No platform named, no window and no terminal (standard input is /dev/null): the terminal
     // was the next choice, and says what it lacks.
-    RunResult const automatic = run({});
+    RunResult const automatic = run_binary(alone.string(), {}, scratch());
     EXPECT_EQ(automatic.status, 1);
     EXPECT_THAT(automatic.err, HasSubstr("no display or terminal to play on"));
-    EXPECT_EQ(run({"--headless", "--keys", "  7 "}).status, 0);
+    EXPECT_EQ(run_binary(alone.string(), {"--headless", "--keys", "  7 "}, scratch()).status, 0);
 }
 
 TEST_F(HeadlessCli, ThreeRuneReadingDrawsFromTheGivenClockAndFillsStepByStep) {
