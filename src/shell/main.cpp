@@ -19,14 +19,18 @@ int main() {
 
 #else
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <span>
+#include <string>
 #include <utility>
-#include <vector>
 
 #include "platform/headless.hpp"
+#include "platform/key_file.hpp"
 #include "platform/key_script.hpp"
+#include "platform/printable.hpp"
 #include "platform/terminal.hpp"
 #include "shell/options.hpp"
 #include "shell/usage.hpp"
@@ -41,6 +45,29 @@ int main() {
 
 namespace runes {
 namespace {
+
+// Every error line goes out here: one line, whatever the input it quotes.
+void report(std::string const& message) {
+    std::fprintf(stderr, "runes: %s\n", printable(message).c_str());
+}
+
+// The help or the version on standard output; a write that fails is a failure (status 1).
+int answer(std::string const& text) {
+    errno = 0;
+    bool const written = std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0 &&
+                         !std::ferror(stdout);
+    int const write_errno = errno;
+    if (std::fclose(stdout) == 0 && written) return exit_code(ExitStatus::played);
+    report(std::string("cannot write to standard output: ") +
+           std::strerror(write_errno != 0 ? write_errno : errno));
+    return exit_code(ExitStatus::platform_failed);
+}
+
+// The keys of a headless run; a script on the command line is parsed whole, a file as it plays.
+std::unique_ptr<KeySource> open_keys(Options const& options) {
+    if (options.key_file) return std::make_unique<KeyFile>(*options.key_file);
+    return std::make_unique<KeyList>(parse_key_script(options.key_script.value_or("")));
+}
 
 std::unique_ptr<Platform> make_terminal_platform(Clock clock) {
     if (!standard_streams_are_terminals())
@@ -76,7 +103,7 @@ std::unique_ptr<Platform> make_automatic_platform(Options const& options, Clock 
                        "no display or terminal to play on; try 'runes --headless --keys SCRIPT'");
 }
 
-std::unique_ptr<Platform> make_platform(Options const& options, std::vector<unsigned char> keys,
+std::unique_ptr<Platform> make_platform(Options const& options, std::unique_ptr<KeySource> keys,
                                         Clock clock) {
     switch (options.platform) {
         case PlatformChoice::headless:
@@ -91,7 +118,7 @@ std::unique_ptr<Platform> make_platform(Options const& options, std::vector<unsi
     return make_automatic_platform(options, clock);
 }
 
-int play(Options const& options, std::vector<unsigned char> keys) {
+int play(Options const& options, std::unique_ptr<KeySource> keys) {
     // The one clock of the run: every platform reads the time of day from it.
     Clock const clock(options.clock);
     int status = exit_code(ExitStatus::played);
@@ -110,30 +137,24 @@ int play(Options const& options, std::vector<unsigned char> keys) {
         status = exit_code(ExitStatus::platform_failed);
         message = error.what();
     }
-    if (!message.empty()) std::fprintf(stderr, "runes: %s\n", message.c_str());
+    if (!message.empty()) report(message);
     return status;
 }
 
 int run(std::span<char const* const> arguments) {
     Options options;
-    std::vector<unsigned char> keys;  // the headless script, checked before anything is drawn
+    std::unique_ptr<KeySource> keys;  // the headless script, checked before anything is drawn
     try {
         options = parse_options(arguments);
-        if (options.key_script) keys = parse_key_script(*options.key_script);
+        if (options.help) return answer(usage_text());
+        if (options.version) return answer(std::string("runes ") + RUNES_VERSION + "\n");
+        if (options.platform == PlatformChoice::headless) keys = open_keys(options);
     } catch (UsageError const& error) {
-        std::fprintf(stderr, "runes: %s\n", error.what());
+        report(error.what());
         return exit_code(ExitStatus::usage_error);
     } catch (KeyScriptError const& error) {
-        std::fprintf(stderr, "runes: %s\n", error.what());
+        report(error.what());
         return exit_code(ExitStatus::usage_error);
-    }
-    if (options.help) {
-        std::fputs(usage_text().c_str(), stdout);
-        return exit_code(ExitStatus::played);
-    }
-    if (options.version) {
-        std::printf("runes %s\n", RUNES_VERSION);
-        return exit_code(ExitStatus::played);
     }
     return play(options, std::move(keys));
 }

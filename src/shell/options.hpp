@@ -17,6 +17,7 @@ enum class PlatformChoice { automatic, headless, terminal, window };
 struct Options {
     PlatformChoice platform = PlatformChoice::automatic;
     std::optional<std::string> key_script;
+    std::optional<std::string> key_file;  // "-": standard input
     std::optional<TimeOfDay> clock;
     std::optional<std::filesystem::path> snapshot_dir;
     int scale = 0;  // 0: the largest whole factor that fits
