@@ -2,6 +2,7 @@
 // any language reads as it is while the C1 controls (U+0080 to U+009F) are escaped too.
 #include "platform/printable.hpp"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "platform/utf8.hpp"
@@ -36,11 +37,16 @@ std::size_t printable_character_length(std::string_view text) {
     return 0;
 }
 
-}  // namespace
+struct Shown {
+    std::string text;
+    std::size_t bytes;  // of the input, shown whole in `text`
+};
 
-std::string printable(std::string_view text, std::size_t limit) {
+// As much of the text as fits in `limit` characters, never cutting an escape or a character.
+Shown shown_within(std::string_view text, std::size_t limit) {
     std::string out;
-    for (std::size_t at = 0; at < text.size();) {
+    std::size_t at = 0;
+    while (at < text.size()) {
         unsigned char const byte = static_cast<unsigned char>(text[at]);
         std::size_t length = 1;
         std::string piece;
@@ -52,15 +58,30 @@ std::string printable(std::string_view text, std::size_t limit) {
             length = 1;
             piece = escaped(byte);
         }
-        if (out.size() + piece.size() > limit) return out + "...";
+        if (out.size() + piece.size() > limit) break;
         out += piece;
         at += length;
     }
-    return out;
+    return {out, at};
 }
 
+}  // namespace
+
+std::string printable(std::string_view text, std::size_t limit) {
+    Shown const shown = shown_within(text, limit);
+    return shown.bytes == text.size() ? shown.text : shown.text + "...";
+}
+
+// Cut in the middle, so that both ends show: the option and its value, the folder and the file.
 std::string quote(std::string_view input) {
-    return "'" + printable(input, k_quote_limit) + "'";
+    Shown const whole = shown_within(input, k_quote_limit);
+    if (whole.bytes == input.size()) return "'" + whole.text + "'";
+    std::size_t const tail_limit = k_quote_limit / 3;
+    Shown const head = shown_within(input, k_quote_limit - tail_limit);
+    std::size_t tail_bytes = std::min(tail_limit, input.size() - head.bytes);
+    while (shown_within(input.substr(input.size() - tail_bytes), tail_limit).bytes < tail_bytes)
+        --tail_bytes;
+    return "'" + head.text + "..." + printable(input.substr(input.size() - tail_bytes)) + "'";
 }
 
 }  // namespace runes

@@ -16,7 +16,8 @@ constexpr std::size_t k_message_limit = 300;  // characters of one error line at
 // so printable text within the limit comes back unchanged.
 std::string printable(std::string_view text, std::size_t limit = k_message_limit);
 
-// Input as a message quotes it: printable, cut to k_quote_limit, in single quotes.
+// Input as a message quotes it: printable, in single quotes, and cut to about k_quote_limit
+// characters by leaving out its middle.
 std::string quote(std::string_view input);
 
 }  // namespace runes

@@ -1,23 +1,23 @@
 // Whole runs of the binary through the headless command line: statuses, messages, snapshots.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <fcntl.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "e2e/snapshot_reader.hpp"
 #include "support/screen_text.hpp"
-
-extern char** environ;
 
 namespace runes {
 namespace {
@@ -32,6 +32,43 @@ struct RunResult {
     std::string out;
     std::string err;
 };
+
+enum class StandardOutput { captured, full_device, closed };
+
+// How the binary is started, beyond its arguments.
+struct Spawn {
+    fs::path directory = {};                  // the working folder, when given
+    std::optional<std::string> input = {};    // through a pipe on standard input; else /dev/null
+    std::optional<fs::path> input_file = {};  // standard input from this file
+    StandardOutput output = StandardOutput::captured;
+    std::optional<rlim_t> file_size_limit = {};  // bytes, SIGXFSZ ignored: writes fail (EFBIG)
+};
+
+// In the child between fork and exec: only calls that are safe there.
+[[noreturn]] void become(std::vector<char*> const& argv, Spawn const& spawn, int input_fd,
+                         char const* out, char const* err) {
+    auto const place = [](int fd, int target) {
+        if (fd < 0 || ::dup2(fd, target) < 0) ::_exit(126);
+        if (fd != target) ::close(fd);
+    };
+    place(input_fd >= 0 ? input_fd : ::open("/dev/null", O_RDONLY), 0);
+    place(::open(err, O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
+    if (spawn.output == StandardOutput::closed)
+        ::close(1);
+    else
+        place(spawn.output == StandardOutput::full_device
+                  ? ::open("/dev/full", O_WRONLY)
+                  : ::open(out, O_WRONLY | O_CREAT | O_TRUNC, 0644),
+              1);
+    if (spawn.file_size_limit) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit const limit{*spawn.file_size_limit, *spawn.file_size_limit};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
+    }
+    if (!spawn.directory.empty() && ::chdir(spawn.directory.c_str()) != 0) ::_exit(126);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+}
 
 std::string slurp(fs::path const& path) {
     std::ifstream file(path);
@@ -51,8 +88,7 @@ protected:
     }
     void TearDown() override { fs::remove_all(m_dir); }
 
-    // Runs the binary with standard input from /dev/null, in `directory` when one is given.
-    RunResult run(std::vector<std::string> arguments, fs::path const& directory = {}) {
+    RunResult run(std::vector<std::string> arguments, Spawn const& spawn = {}) {
         arguments.insert(arguments.begin(), RUNES_BINARY);
         std::vector<char*> argv;
         for (std::string& argument : arguments)
@@ -60,25 +96,35 @@ protected:
         argv.push_back(nullptr);
         fs::path const out = m_dir / "stdout";
         fs::path const err = m_dir / "stderr";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        if (!directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        pid_t pid = 0;
+        std::ofstream(out).flush();
+        int input_fd = spawn.input_file ? ::open(spawn.input_file->c_str(), O_RDONLY) : -1;
+        if (spawn.input) input_fd = piped(*spawn.input);
         RunResult result;
-        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-            int status = 0;
-            waitpid(pid, &status, 0);
+        pid_t const pid = ::fork();
+        if (pid == 0) become(argv, spawn, input_fd, out.c_str(), err.c_str());
+        if (input_fd >= 0) ::close(input_fd);
+        int status = 0;
+        if (pid > 0 && ::waitpid(pid, &status, 0) == pid)
             result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        }
-        posix_spawn_file_actions_destroy(&actions);
         result.out = slurp(out);
         result.err = slurp(err);
         return result;
+    }
+
+    // The read end of a pipe that already holds all of `text` and is closed for writing, so the
+    // child reads it to its end and nothing can block.
+    static int piped(std::string const& text) {
+        int ends[2];
+        if (::pipe(ends) != 0) return -1;
+        EXPECT_LT(text.size(), 65'536u) << "more than a pipe holds";
+        EXPECT_EQ(::write(ends[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+        ::close(ends[1]);
+        return ends[0];
+    }
+
+    fs::path write_file(std::string const& name, std::string const& text) const {
+        std::ofstream(m_dir / name, std::ios::binary) << text;
+        return m_dir / name;
     }
 
     RunResult run_headless(std::string const& keys) {
@@ -144,10 +190,10 @@ TEST_F(HeadlessCli, ExitPageKeyEndsWithStatus0AndIgnoresTheRest) {
 TEST_F(HeadlessCli, WithoutSnapshotsNothingIsWritten) {
     fs::path const here = snapshots().parent_path() / "working";
     fs::create_directories(here);
-    RunResult const played = run({"--headless", "--keys", "  7 "}, here);
+    RunResult const played = run({"--headless", "--keys", "  7 "}, {.directory = here});
     EXPECT_EQ(played.status, 0);
     EXPECT_EQ(played.out + played.err, "");
-    EXPECT_EQ(run({"--headless", "--keys="}, here).status, 3);
+    EXPECT_EQ(run({"--headless", "--keys="}, {.directory = here}).status, 3);
     EXPECT_TRUE(fs::is_empty(here)) << "the runs wrote into their working folder";
     EXPECT_FALSE(fs::exists(snapshots()));
 }
@@ -206,6 +252,135 @@ TEST_F(HeadlessCli, ThreeRuneReadingDrawsFromTheGivenClockAndFillsStepByStep) {
         EXPECT_EQ(screen.attribute({351, 236}), step == 3 ? 5 : 0) << step;
     }
     EXPECT_TRUE(text_at(page(8), {4, 23}, "RUNES - A FUN & INTERESTING GAME", 5));
+}
+
+// The message of a failed run: one line of printable ASCII, of a length a terminal shows whole.
+void expect_one_printable_line(std::string const& err, std::string const& what) {
+    ASSERT_FALSE(err.empty()) << what;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << what << ": " << err;
+    EXPECT_EQ(err.back(), '\n') << what;
+    EXPECT_TRUE(err.starts_with("runes: ")) << what;
+    EXPECT_LE(err.size(), 320u) << what;
+    EXPECT_TRUE(std::all_of(err.begin(), err.end() - 1, [](char c) { return c >= 32 && c < 127; }))
+        << what << ": " << err;
+}
+
+TEST_F(HeadlessCli, HostileArgumentsAndScriptsGetOnePrintableLineAndTheirStatus) {
+    std::string const long_option = "--" + std::string(131'069, 'a');
+    fs::path const bad_file = write_file("bad.txt", "  3\n  \x1b]0;pwned\x07\n");
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        std::string says;
+    };
+    std::vector<Case> const cases = {
+        {{"--bo\x1b[31mgus\nline2"}, 2, "unknown option '--bo\\x1b[31mgus\\nline2'"},
+        {{long_option}, 2, "unknown option '--aaaa"},
+        {{"--headless", "--keys", "<\x1b]0;pwned\x07>"}, 2, "'<\\x1b]0;pwned\\x07>'"},
+        {{"--headless", "--keys", "12\n3"}, 2, "column 3: character code 10"},
+        {{"--headless", "--keys", "ab<" + std::string(100'000, 'x')}, 2, "unclosed key name '<xxx"},
+        {{"--headless", "--keys", "1", "--clock", "\x1b[2J"}, 2, "not '\\x1b[2J'"},
+        {{"--scale", "9\r"}, 2, "not '9\\r'"},
+        {{"--headless", "--keys", "1", "--keys", "2"}, 2, "'--keys' is given twice"},
+        {{"--headless", "--keys-file", "no\x1b[2Jfile"}, 2, "'no\\x1b[2Jfile': No such file"},
+        {{"--headless", "--keys-file", bad_file.string()}, 2, "line 2, column 3: character code 27"},
+        {{"--headless", "--keys", "1", "--snapshots", "bad.txt/\xff\x1b[2J" + std::string(200, 'd')},
+         1, "snapshot folder 'bad.txt/\\xff\\x1b[2Jddd"},
+    };
+    for (Case const& c : cases) {
+        RunResult const result = run(c.arguments, {.directory = bad_file.parent_path()});
+        std::string const what = c.says;
+        EXPECT_EQ(result.status, c.status) << what;
+        EXPECT_THAT(result.err, HasSubstr(c.says));
+        expect_one_printable_line(result.err, what);
+    }
+}
+
+TEST_F(HeadlessCli, HelpAndVersionThatCannotBeWrittenEndWithStatus1) {
+    for (StandardOutput const output : {StandardOutput::full_device, StandardOutput::closed}) {
+        for (char const* option : {"--help", "--version"}) {
+            RunResult const result = run({option}, {.output = output});
+            EXPECT_EQ(result.status, 1) << option;
+            EXPECT_THAT(result.err, HasSubstr("cannot write to standard output")) << option;
+            expect_one_printable_line(result.err, option);
+        }
+    }
+}
+
+// A picture cut short by a full disk never appears: neither under its own name nor as the
+// temporary file it was being written to.
+TEST_F(HeadlessCli, SnapshotThatCannotBeWrittenLeavesNoPartOfItBehind) {
+    RunResult const result = run({"--headless", "--keys", "  7 ", "--snapshots",
+                                  snapshots().string()},
+                                 {.file_size_limit = 3000});  // less than the title's picture
+    EXPECT_EQ(result.status, 1);
+    EXPECT_THAT(result.err, HasSubstr("cannot write snapshot 0001.png in"));
+    EXPECT_THAT(result.err, HasSubstr("File too large"));
+    expect_one_printable_line(result.err, "a write that fails");
+    EXPECT_EQ(snapshot_count(), 0) << "a partial picture or a temporary file stayed";
+}
+
+TEST_F(HeadlessCli, AReusedSnapshotFolderHoldsThisRunsPicturesOnlyAndFollowsNoLink) {
+    fs::create_directories(snapshots());
+    fs::path const target = write_file("precious.txt", "keep me");
+    fs::create_symlink(target, snapshot(1));
+    std::ofstream(snapshot(9)) << "a picture of an earlier, longer run";
+    std::ofstream(snapshots() / "notes.txt") << "not a picture";
+    EXPECT_EQ(run_headless("  ").status, 3);
+    std::vector<std::string> names;
+    for (fs::directory_entry const& entry : fs::directory_iterator(snapshots()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"0001.png", "0002.png", "0003.png", "notes.txt"}));
+    EXPECT_FALSE(fs::is_symlink(snapshot(1)));
+    EXPECT_TRUE(text_at(page(1), {7, 32}, "RUNE ORVEX!", 5));
+    EXPECT_EQ(slurp(target), "keep me");
+}
+
+// The same keys from --keys, from a file with line ends, and from standard input as a file or a
+// pipe: the same pages. A pipe's length is unknown, so its pictures have all the digits a count
+// can need.
+TEST_F(HeadlessCli, AKeyFileOrStandardInputPlaysAsTheSameKeysOnTheCommandLine) {
+    ASSERT_EQ(run_headless("  3    ").status, 3);
+    ASSERT_EQ(snapshot_count(), 8);
+    std::string const last_page = slurp(snapshot(8));
+    fs::path const file = write_file("keys.txt", "  3\r\n\n  <Space>\n ");
+    std::vector<std::string> const headless = {"--headless", "--clock", "12:00:30.00",
+                                               "--snapshots", snapshots().string()};
+    struct Case {
+        char const* how;
+        std::string argument;
+        Spawn spawn;
+        std::string last_name;
+    };
+    for (Case const& c : {Case{"file", file.string(), {}, "0008.png"},
+                          {"input file", "-", {.input_file = file}, "0008.png"},
+                          {"pipe", "-", {.input = slurp(file)}, std::string(19, '0') + "8.png"}}) {
+        std::vector<std::string> arguments = headless;
+        arguments.insert(arguments.end(), {"--keys-file", c.argument});
+        RunResult const result = run(arguments, c.spawn);
+        EXPECT_EQ(result.status, 3) << c.how << ": " << result.err;
+        EXPECT_EQ(snapshot_count(), 8) << c.how;
+        EXPECT_EQ(slurp(snapshots() / c.last_name), last_page) << c.how;
+    }
+}
+
+// A mistake in a file is found before anything is drawn; a pipe's is found when it is reached.
+TEST_F(HeadlessCli, AMistakeInAKeyFileNamesItsLineAndColumn) {
+    std::string const script = "  \n 1\n<Foo>";
+    fs::path const file = write_file("keys.txt", script);
+    RunResult const from_file =
+        run({"--headless", "--keys-file", file.string(), "--snapshots", snapshots().string()});
+    EXPECT_EQ(from_file.status, 2);
+    EXPECT_THAT(from_file.err,
+                HasSubstr("key file '" + file.string() + "', line 3, column 1: unknown key name"));
+    EXPECT_FALSE(fs::exists(snapshots()));
+    RunResult const from_pipe = run(
+        {"--headless", "--keys-file", "-", "--snapshots", snapshots().string()}, {.input = script});
+    EXPECT_EQ(from_pipe.status, 2);
+    EXPECT_THAT(from_pipe.err, HasSubstr("standard input, line 3, column 1: unknown key name"));
+    expect_one_printable_line(from_pipe.err, "from a pipe");
+    EXPECT_EQ(snapshot_count(), 5) << "title, chart, menu, how to play, its second page";
 }
 
 }  // namespace

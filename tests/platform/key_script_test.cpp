@@ -111,7 +111,7 @@ TEST(KeyScript, QuotedTokensArePrintableAndShort) {
         for (char const c : message)
             EXPECT_TRUE(c >= 32 && c < 127) << message;
     }
-    EXPECT_THAT(error_of(runaway), ::testing::EndsWith("xxx...' (write <lt> for a '<' key)"));
+    EXPECT_THAT(error_of(runaway), ::testing::MatchesRegex(".*'<x+[.][.][.]x+' \\(write <lt> for a '<' key\\)"));
     EXPECT_THAT(error_of("<\x1b]0;title\x07>"),
                 ::testing::HasSubstr("unknown key name '<\\x1b]0;title\\x07>'"));
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace runes {
@@ -36,11 +37,20 @@ TEST(Printable, LongTextIsCutWithAnEllipsisNeverInsideAnEscape) {
     EXPECT_EQ(printable("abcdefghij", 10), "abcdefghij");
     EXPECT_EQ(printable("ab\x1b" "cdef", 5), "ab...");
     EXPECT_EQ(printable("abcd\xc3\xbc", 5), "abcd...");  // nor inside a character
-    std::string const quoted = quote(std::string(100'000, '<'));
-    EXPECT_EQ(quoted.size(), k_quote_limit + 5);
-    EXPECT_TRUE(quoted.starts_with("'<<<"));
-    EXPECT_TRUE(quoted.ends_with("<...'"));
     EXPECT_EQ(quote("x\ny"), "'x\\ny'");
+}
+
+TEST(Printable, QuotedInputIsCutInTheMiddleSoBothEndsShow) {
+    std::string const folder = "/tmp/" + std::string(200, 'd') + "/keys.txt";
+    std::string const quoted = quote(folder);
+    EXPECT_EQ(quoted.size(), k_quote_limit + 5);
+    EXPECT_TRUE(quoted.starts_with("'/tmp/ddd")) << quoted;
+    EXPECT_TRUE(quoted.ends_with("ddd/keys.txt'")) << quoted;
+    EXPECT_EQ(std::count(quoted.begin(), quoted.end(), '.'), 4) << quoted;  // "..." and ".txt"
+    std::string const escapes = quote(std::string(1'000, '\x1b'));
+    EXPECT_LE(escapes.size(), k_quote_limit + 5);
+    EXPECT_TRUE(escapes.ends_with("\\x1b\\x1b'")) << escapes;
+    EXPECT_EQ(quote(std::string(k_quote_limit, 'q')), "'" + std::string(k_quote_limit, 'q') + "'");
 }
 
 }  // namespace
