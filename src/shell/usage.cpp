@@ -13,8 +13,8 @@ namespace {
 // clang-format off
 constexpr std::array k_exit_statuses = {
     ExitStatusMeaning{ExitStatus::played,          "the player left through the exit page, or closed the window"},
-    ExitStatusMeaning{ExitStatus::platform_failed, "the platform failed: it could not start, the display or terminal was lost, a snapshot could not be written; or an unexpected error"},
-    ExitStatusMeaning{ExitStatus::usage_error,     "a usage error: an unknown option, a bad key script or clock; nothing is drawn"},
+    ExitStatusMeaning{ExitStatus::platform_failed, "the platform failed: it could not start, the display or terminal was lost, a snapshot or the help could not be written; or an unexpected error"},
+    ExitStatusMeaning{ExitStatus::usage_error,     "a usage error: an unknown or repeated option, a bad key script, key file or clock; nothing is drawn (a script from a pipe is checked as it plays)"},
     ExitStatusMeaning{ExitStatus::script_ended,    "the key script of a headless run ran out while the game waited for a key"},
     ExitStatusMeaning{ExitStatus::by_signal,       "ended by signal N (130 for SIGINT, 143 for SIGTERM), the window closed or the terminal restored first"},
 };
@@ -77,6 +77,7 @@ std::string exit_status_text(ExitStatus status) {
 std::string usage_text() {
     return R"(Usage: runes [--window | --terminal] [WINDOW OPTIONS] [--clock HH:MM:SS.hh]
        runes --headless --keys SCRIPT [--clock HH:MM:SS.hh] [--snapshots DIR]
+       runes --headless --keys-file FILE [--clock TIME] [--snapshots DIR]
        runes --help | --version
 
 Rune Orvex, a rune-divination game for one player at a keyboard.
@@ -96,7 +97,10 @@ Window options:
 Headless options:
 )" + wrapped(key_name_list(), "  --keys SCRIPT       the key presses in order: printable characters, and",
              k_option_indent) +
-           R"(  --snapshots DIR     write DIR/0001.png, 0002.png, ... at every key wait
+           R"(  --keys-file FILE    the same script read from FILE as the game plays ('-' is
+                      standard input); line ends are no keys
+  --snapshots DIR     write DIR/0001.png, 0002.png, ... at every key wait, once
+                      the numbered pictures of an earlier run are removed
   --clock TIME        fix the time of day that every clock read returns
 
 )" + exit_status_lines();
