@@ -63,8 +63,8 @@ HeadlessPlatform::HeadlessPlatform(std::unique_ptr<KeySource> keys, Clock clock,
 
 HeadlessPlatform::HeadlessPlatform(std::vector<unsigned char> keys, Clock clock,
                                    std::optional<fs::path> snapshot_dir)
-    : HeadlessPlatform(std::make_unique<KeyList>(std::move(keys)), clock,
-                       std::move(snapshot_dir)) {}
+    : HeadlessPlatform(std::make_unique<KeyList>(std::move(keys)), clock, std::move(snapshot_dir)) {
+}
 
 // The folder holds this run's pictures only. Only files and links with the names this program
 // writes go; a link goes itself, never what it points to.
@@ -79,14 +79,14 @@ void HeadlessPlatform::remove_earlier_pictures() const {
             continue;
         fs::remove(entry->path(), error);
         if (error)
-            throw PlatformExit(ExitStatus::platform_failed,
-                               "cannot remove the earlier picture " +
-                                   quote(entry->path().string()) + ": " + error.message());
+            throw PlatformExit(ExitStatus::platform_failed, "cannot remove the earlier picture " +
+                                                                quote(entry->path().string()) +
+                                                                ": " + error.message());
     }
     if (error)
-        throw PlatformExit(ExitStatus::platform_failed,
-                           "cannot read snapshot folder " + quote(m_snapshot_dir->string()) +
-                               ": " + error.message());
+        throw PlatformExit(ExitStatus::platform_failed, "cannot read snapshot folder " +
+                                                            quote(m_snapshot_dir->string()) + ": " +
+                                                            error.message());
 }
 
 void HeadlessPlatform::present(Screen const& screen) {
@@ -96,8 +96,8 @@ void HeadlessPlatform::present(Screen const& screen) {
     std::string const failure = write_screen_png(*m_snapshot_dir / name, screen);
     if (!failure.empty())
         throw PlatformExit(ExitStatus::platform_failed, "cannot write snapshot " + name + " in " +
-                                                            quote(m_snapshot_dir->string()) +
-                                                            ": " + failure);
+                                                            quote(m_snapshot_dir->string()) + ": " +
+                                                            failure);
 }
 
 unsigned char HeadlessPlatform::next_key() {

@@ -27,11 +27,10 @@ std::string described(std::string const& name) {
 }  // namespace
 
 KeyFile::KeyFile(std::string name) : m_name(std::move(name)), m_buffer(k_piece_size) {
-    m_file.fd = is_standard_input(m_name) ? STDIN_FILENO
-                                          : ::open(m_name.c_str(), O_RDONLY | O_CLOEXEC);
+    m_file.fd =
+        is_standard_input(m_name) ? STDIN_FILENO : ::open(m_name.c_str(), O_RDONLY | O_CLOEXEC);
     if (m_file.fd < 0)
-        throw KeyScriptError("cannot open key file " + quote(m_name) + ": " +
-                             std::strerror(errno));
+        throw KeyScriptError("cannot open key file " + quote(m_name) + ": " + std::strerror(errno));
     struct stat status {};
     if (::fstat(m_file.fd, &status) == 0 && S_ISDIR(status.st_mode))
         throw KeyScriptError("cannot read " + described(m_name) + ": " + std::strerror(EISDIR));
@@ -39,8 +38,8 @@ KeyFile::KeyFile(std::string name) : m_name(std::move(name)), m_buffer(k_piece_s
     if (S_ISREG(status.st_mode) && start >= 0) {
         m_key_count = count_keys();
         if (::lseek(m_file.fd, start, SEEK_SET) != start)
-            throw KeyScriptError("cannot read " + described(m_name) + " again: " +
-                                 std::strerror(errno));
+            throw KeyScriptError("cannot read " + described(m_name) +
+                                 " again: " + std::strerror(errno));
     }
     m_parser.emplace(make_parser());
 }

@@ -155,8 +155,9 @@ std::optional<unsigned char> KeyScriptParser::next_key() {
         if (byte == '<') return take_name();
         if (at_line_end(byte)) continue;
         if (!is_printable_key(byte))
-            fail(m_line, m_column,
-                 "character code " + std::to_string(byte) + " is not a printable key; use a <Name>");
+            fail(
+                m_line, m_column,
+                "character code " + std::to_string(byte) + " is not a printable key; use a <Name>");
         return static_cast<unsigned char>(byte);
     }
 }

@@ -38,8 +38,8 @@ void ignore_png_warning(png_structp, png_const_charp) {}  // a warning still mak
 // Returns false when libpng longjmp'd out; no C++ objects are created in here.
 bool encode(std::FILE* file, std::uint8_t const* pixels, png_bytep* rows, int width, int height,
             int channels, PngFailure* failure) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, failure, keep_png_error,
-                                              ignore_png_warning);
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, failure, keep_png_error, ignore_png_warning);
     if (png == nullptr) return false;
     png_infop info = png_create_info_struct(png);
     if (info == nullptr || setjmp(png_jmpbuf(png))) {
@@ -65,8 +65,8 @@ bool encode(std::FILE* file, std::uint8_t const* pixels, png_bytep* rows, int wi
 }
 
 std::filesystem::path temporary_path(std::filesystem::path const& path) {
-    return path.parent_path() / ("." + path.filename().string() + "." +
-                                 std::to_string(::getpid()) + std::string(k_temporary_suffix));
+    return path.parent_path() / ("." + path.filename().string() + "." + std::to_string(::getpid()) +
+                                 std::string(k_temporary_suffix));
 }
 
 // A new file of that name, made by us: a file or link already there (left by a process that

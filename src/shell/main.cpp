@@ -54,8 +54,8 @@ void report(std::string const& message) {
 // The help or the version on standard output; a write that fails is a failure (status 1).
 int answer(std::string const& text) {
     errno = 0;
-    bool const written = std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0 &&
-                         !std::ferror(stdout);
+    bool const written =
+        std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0 && !std::ferror(stdout);
     int const write_errno = errno;
     if (std::fclose(stdout) == 0 && written) return exit_code(ExitStatus::played);
     report(std::string("cannot write to standard output: ") +

@@ -18,6 +18,7 @@
 
 #include "e2e/snapshot_reader.hpp"
 #include "support/screen_text.hpp"
+#include "support/temp_dir.hpp"
 
 namespace runes {
 namespace {
@@ -79,15 +80,6 @@ std::string slurp(fs::path const& path) {
 
 class HeadlessCli : public ::testing::Test {
 protected:
-    void SetUp() override {
-        m_dir = fs::temp_directory_path() /
-                ("runes-e2e-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-
     RunResult run(std::vector<std::string> arguments, Spawn const& spawn = {}) {
         arguments.insert(arguments.begin(), RUNES_BINARY);
         std::vector<char*> argv;
@@ -149,7 +141,8 @@ protected:
     }
 
 private:
-    fs::path m_dir;
+    runes::testing::TempDir m_temp_dir;
+    fs::path const& m_dir = m_temp_dir.path();
 };
 
 TEST_F(HeadlessCli, StartUpShowsTitleChartAndMenuThenEndsWith3WhenKeysRunOut) {
@@ -283,9 +276,13 @@ TEST_F(HeadlessCli, HostileArgumentsAndScriptsGetOnePrintableLineAndTheirStatus)
         {{"--scale", "9\r"}, 2, "not '9\\r'"},
         {{"--headless", "--keys", "1", "--keys", "2"}, 2, "'--keys' is given twice"},
         {{"--headless", "--keys-file", "no\x1b[2Jfile"}, 2, "'no\\x1b[2Jfile': No such file"},
-        {{"--headless", "--keys-file", bad_file.string()}, 2, "line 2, column 3: character code 27"},
-        {{"--headless", "--keys", "1", "--snapshots", "bad.txt/\xff\x1b[2J" + std::string(200, 'd')},
-         1, "snapshot folder 'bad.txt/\\xff\\x1b[2Jddd"},
+        {{"--headless", "--keys-file", bad_file.string()},
+         2,
+         "line 2, column 3: character code 27"},
+        {{"--headless", "--keys", "1", "--snapshots",
+          "bad.txt/\xff\x1b[2J" + std::string(200, 'd')},
+         1,
+         "snapshot folder 'bad.txt/\\xff\\x1b[2Jddd"},
     };
     for (Case const& c : cases) {
         RunResult const result = run(c.arguments, {.directory = bad_file.parent_path()});
@@ -310,9 +307,9 @@ TEST_F(HeadlessCli, HelpAndVersionThatCannotBeWrittenEndWithStatus1) {
 // A picture cut short by a full disk never appears: neither under its own name nor as the
 // temporary file it was being written to.
 TEST_F(HeadlessCli, SnapshotThatCannotBeWrittenLeavesNoPartOfItBehind) {
-    RunResult const result = run({"--headless", "--keys", "  7 ", "--snapshots",
-                                  snapshots().string()},
-                                 {.file_size_limit = 3000});  // less than the title's picture
+    RunResult const result =
+        run({"--headless", "--keys", "  7 ", "--snapshots", snapshots().string()},
+            {.file_size_limit = 3000});  // less than the title's picture
     EXPECT_EQ(result.status, 1);
     EXPECT_THAT(result.err, HasSubstr("cannot write snapshot 0001.png in"));
     EXPECT_THAT(result.err, HasSubstr("File too large"));
@@ -370,10 +367,11 @@ TEST_F(HeadlessCli, AMistakeInAKeyFileNamesItsLineAndColumn) {
     std::string const script = "  \n 1\n<Foo>";
     fs::path const file = write_file("keys.txt", script);
     RunResult const from_file =
-        run({"--headless", "--keys-file", file.string(), "--snapshots", snapshots().string()});
+        run({"--headless", "--keys-file", "keys.txt", "--snapshots", snapshots().string()},
+            {.directory = file.parent_path()});
     EXPECT_EQ(from_file.status, 2);
     EXPECT_THAT(from_file.err,
-                HasSubstr("key file '" + file.string() + "', line 3, column 1: unknown key name"));
+                HasSubstr("key file 'keys.txt', line 3, column 1: unknown key name '<Foo>'"));
     EXPECT_FALSE(fs::exists(snapshots()));
     RunResult const from_pipe = run(
         {"--headless", "--keys-file", "-", "--snapshots", snapshots().string()}, {.input = script});

@@ -6,14 +6,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <iterator>
-#include <memory>
-#include <utility>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -21,6 +21,7 @@
 #include "display/drawing.hpp"
 #include "display/screen.hpp"
 #include "platform/clock.hpp"
+#include "support/temp_dir.hpp"
 
 namespace runes {
 namespace {
@@ -28,20 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 using Keys = std::vector<unsigned char>;
 
-class TempDir {
-public:
-    TempDir()
-        : m_path(fs::temp_directory_path() /
-                 ("runes-test-" + std::to_string(::getpid()) + "-" + std::to_string(s_counter++))) {
-        fs::remove_all(m_path);
-    }
-    ~TempDir() { fs::remove_all(m_path); }
-    fs::path const& path() const { return m_path; }
-
-private:
-    static inline int s_counter = 0;
-    fs::path m_path;
-};
+using runes::testing::TempDir;
 
 std::vector<std::uint8_t> read_png_rgb(fs::path const& path, int& width, int& height) {
     png_image image{};
@@ -110,7 +98,8 @@ TEST(HeadlessPlatform, SnapshotThatCannotBeWrittenEndsTheRunWithAMessageAndLeave
         EXPECT_EQ(exit.exit_status(), 1);
         EXPECT_NE(std::string(exit.what()).find("0001.png"), std::string::npos);
     }
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), {}), 1) << "a temporary file stayed";
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), {}), 1)
+        << "a temporary file stayed";
 }
 
 // A script read live, as from a pipe: its length is unknown, its mistakes come as they are read.
@@ -150,8 +139,13 @@ TEST(SnapshotNames, HaveTheDigitsTheLongestRunNeedsAndSortAsTheirNumbers) {
         std::optional<std::size_t> most_keys;
         int digits;
     };
-    for (Case c : {Case{0, 4}, {9'998, 4}, {9'999, 5}, {99'998, 5}, {99'999, 6},
-                   {std::nullopt, 20}, {SIZE_MAX, 20}})
+    for (Case c : {Case{0, 4},
+                   {9'998, 4},
+                   {9'999, 5},
+                   {99'998, 5},
+                   {99'999, 6},
+                   {std::nullopt, 20},
+                   {SIZE_MAX, 20}})
         EXPECT_EQ(snapshot_digits(c.most_keys), c.digits) << c.digits;
     EXPECT_EQ(snapshot_name(1, 4), "0001.png");
     EXPECT_EQ(snapshot_name(9'999, 4), "9999.png");
@@ -191,8 +185,8 @@ TEST(HeadlessPlatform, TheSnapshotFolderHoldsThisRunsPicturesOnly) {
     fs::create_symlink(target, shots / "0001.png");
     fs::create_symlink(target, shots / "0002.png");
     std::vector<std::string> const stale = {"0009.png", "00012.png", ".0003.png.4242.tmp"};
-    std::vector<std::string> const kept = {"notes.txt", "123.png", "0002.png.bak", "0005.png",
-                                           ".0003.png.tmp", "0004.jpg"};
+    std::vector<std::string> const kept = {"notes.txt", "123.png",       "0002.png.bak",
+                                           "0005.png",  ".0003.png.tmp", "0004.jpg"};
     for (std::string const& name : stale)
         std::ofstream(shots / name) << "old";
     for (std::string const& name : kept)

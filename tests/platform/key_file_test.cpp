@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.hpp"
+
 namespace runes {
 namespace {
 
@@ -20,24 +22,15 @@ using ::testing::HasSubstr;
 
 class KeyFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        m_dir = fs::temp_directory_path() /
-                ("runes-key-file-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-
     std::string file_with(std::string const& script) const {
-        fs::path const path = m_dir / "keys.txt";
+        fs::path const path = dir() / "keys.txt";
         std::ofstream(path, std::ios::binary) << script;
         return path.string();
     }
-    fs::path const& dir() const { return m_dir; }
+    fs::path const& dir() const { return m_dir.path(); }
 
 private:
-    fs::path m_dir;
+    runes::testing::TempDir m_dir;
 };
 
 std::vector<unsigned char> all_keys(KeySource& source) {

@@ -103,15 +103,15 @@ TEST(KeyScript, ControlAndNonAsciiBytesAreRejectedSayingWhere) {
 
 TEST(KeyScript, QuotedTokensArePrintableAndShort) {
     std::string const runaway = "<" + std::string(131'071, 'x');
-    for (std::string const& script :
-         std::vector<std::string>{runaway, runaway + ">", "<\x1b]0;title\x07>", "<Ent\ner>",
-                                  "<Enter\r\n"}) {
+    for (std::string const& script : std::vector<std::string>{
+             runaway, runaway + ">", "<\x1b]0;title\x07>", "<Ent\ner>", "<Enter\r\n"}) {
         std::string const message = error_of(script);
         EXPECT_LT(message.size(), 200u) << message;
         for (char const c : message)
             EXPECT_TRUE(c >= 32 && c < 127) << message;
     }
-    EXPECT_THAT(error_of(runaway), ::testing::MatchesRegex(".*'<x+[.][.][.]x+' \\(write <lt> for a '<' key\\)"));
+    EXPECT_THAT(error_of(runaway),
+                ::testing::MatchesRegex(".*'<x+[.][.][.]x+' \\(write <lt> for a '<' key\\)"));
     EXPECT_THAT(error_of("<\x1b]0;title\x07>"),
                 ::testing::HasSubstr("unknown key name '<\\x1b]0;title\\x07>'"));
 }
@@ -135,7 +135,8 @@ TEST(KeyScript, MistakesInAFileNameTheLineAndColumn) {
                    {"ab\r\n c<Ent\ner>", "keys.txt, line 2, column 3: unclosed key name '<Ent'"},
                    {"x\n\r\n<", "keys.txt, line 3, column 1: unclosed key name '<'"}}) {
         for (std::size_t piece_size : {1u, 4096u})
-            EXPECT_THAT(error_of(c.script, piece_size), ::testing::StartsWith(c.says)) << piece_size;
+            EXPECT_THAT(error_of(c.script, piece_size), ::testing::StartsWith(c.says))
+                << piece_size;
     }
 }
 

@@ -21,11 +21,11 @@ TEST(Printable, ControlAndUnprintableBytesAreEscapedAndTextStays) {
                           {"\t\r\x7f", "\\t\\r\\x7f"},
                           {std::string("a\0b", 3), "a\\x00b"},
                           {"f\xc3\xbcr \xe2\x96\x91", "f\xc3\xbcr \xe2\x96\x91"},
-                          {"\xc2\x9b" "2J", "\\xc2\\x9b2J"},  // the C1 CSI, as UTF-8
+                          {"\xc2\x9b[2J", "\\xc2\\x9b[2J"},  // the C1 CSI, as UTF-8
                           {"\xff\xfe", "\\xff\\xfe"},
-                          {"\xc1\x81", "\\xc1\\x81"},         // an overlong 'A'
+                          {"\xc1\x81", "\\xc1\\x81"},           // an overlong 'A'
                           {"\xed\xa0\x80", "\\xed\\xa0\\x80"},  // a surrogate
-                          {"\xe2\x96", "\\xe2\\x96"},         // cut short
+                          {"\xe2\x96", "\\xe2\\x96"},           // cut short
                           {"back\\slash", "back\\slash"}}) {
         EXPECT_EQ(printable(c.text), c.shown) << c.shown;
         EXPECT_EQ(printable(printable(c.text)), printable(c.text)) << c.shown;
@@ -35,7 +35,7 @@ TEST(Printable, ControlAndUnprintableBytesAreEscapedAndTextStays) {
 TEST(Printable, LongTextIsCutWithAnEllipsisNeverInsideAnEscape) {
     EXPECT_EQ(printable(std::string(131'071, 'a'), 10), "aaaaaaaaaa...");
     EXPECT_EQ(printable("abcdefghij", 10), "abcdefghij");
-    EXPECT_EQ(printable("ab\x1b" "cdef", 5), "ab...");
+    EXPECT_EQ(printable("ab\x1b[cd", 5), "ab...");
     EXPECT_EQ(printable("abcd\xc3\xbc", 5), "abcd...");  // nor inside a character
     EXPECT_EQ(quote("x\ny"), "'x\\ny'");
 }
