@@ -46,11 +46,16 @@ bool is_snapshot_name(std::string_view file_name) {
 }
 
 HeadlessPlatform::HeadlessPlatform(std::unique_ptr<KeySource> keys, Clock clock,
-                                   std::optional<fs::path> snapshot_dir)
+                                   std::optional<fs::path> snapshot_dir,
+                                   std::optional<SnapshotPicture> picture)
     : m_keys(std::move(keys)),
       m_clock(clock),
       m_snapshot_dir(std::move(snapshot_dir)),
       m_digits(snapshot_digits(m_keys->most_keys())) {
+    if (picture) {
+        m_scaler.emplace(picture->size, picture->shape);
+        m_picture.resize(static_cast<std::size_t>(picture->size.width) * picture->size.height);
+    }
     if (!m_snapshot_dir) return;
     std::error_code error;
     fs::create_directories(*m_snapshot_dir, error);
@@ -93,7 +98,14 @@ void HeadlessPlatform::present(Screen const& screen) {
     ++m_waits;
     if (!m_snapshot_dir) return;
     std::string const name = snapshot_name(m_waits, m_digits);
-    std::string const failure = write_screen_png(*m_snapshot_dir / name, screen);
+    fs::path const path = *m_snapshot_dir / name;
+    std::string failure;
+    if (m_scaler) {
+        m_scaler->draw(screen, m_picture, m_scaler->output().width);
+        failure = write_picture_png(path, m_picture, m_scaler->output());
+    } else {
+        failure = write_screen_png(path, screen);
+    }
     if (!failure.empty())
         throw PlatformExit(ExitStatus::platform_failed, "cannot write snapshot " + name + " in " +
                                                             quote(m_snapshot_dir->string()) + ": " +

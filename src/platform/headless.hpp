@@ -10,18 +10,26 @@
 #include <string_view>
 #include <vector>
 
+#include "display/picture_scaler.hpp"
 #include "display/platform.hpp"
 #include "platform/clock.hpp"
 #include "platform/key_script.hpp"
 
 namespace runes {
 
+// Snapshots as a window of that size shows the screen, rather than the screen's own 640 x 350.
+struct SnapshotPicture {
+    Size size;
+    PixelShape shape = PixelShape::tall;
+};
+
 class HeadlessPlatform final : public Platform {
 public:
     // Creates the snapshot folder if one is given, and removes from it the numbered pictures of
     // an earlier run; throws PlatformExit (status 1) if it cannot.
     HeadlessPlatform(std::unique_ptr<KeySource> keys, Clock clock,
-                     std::optional<std::filesystem::path> snapshot_dir = std::nullopt);
+                     std::optional<std::filesystem::path> snapshot_dir = std::nullopt,
+                     std::optional<SnapshotPicture> picture = std::nullopt);
     HeadlessPlatform(std::vector<unsigned char> keys, Clock clock,
                      std::optional<std::filesystem::path> snapshot_dir = std::nullopt);
 
@@ -41,6 +49,8 @@ private:
     std::optional<std::filesystem::path> m_snapshot_dir;
     int m_digits;
     std::size_t m_waits = 0;
+    std::optional<PictureScaler> m_scaler;
+    std::vector<std::uint32_t> m_picture;
 };
 
 // Snapshot `number` with `digits` digits: snapshot_name(1, 4) is "0001.png".

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "display/picture_layout.hpp"
+
 namespace runes {
 
 class Screen;
@@ -24,6 +26,10 @@ std::string write_png(std::filesystem::path const& path, std::span<std::uint8_t 
 
 // The screen as displayed, palette applied, 640 x 350.
 std::string write_screen_png(std::filesystem::path const& path, Screen const& screen);
+
+// A scaled picture of 0xAARRGGBB words, row by row, as RGB.
+std::string write_picture_png(std::filesystem::path const& path,
+                              std::span<std::uint32_t const> words, Size size);
 
 // NAME, when `file_name` is the temporary file of a picture NAME that write_png left unfinished.
 std::optional<std::string> picture_of_temporary(std::string_view file_name);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 
 #include "platform/utf8.hpp"
 
@@ -70,6 +71,10 @@ Shown shown_within(std::string_view text, std::size_t limit) {
 std::string printable(std::string_view text, std::size_t limit) {
     Shown const shown = shown_within(text, limit);
     return shown.bytes == text.size() ? shown.text : shown.text + "...";
+}
+
+void report(std::string_view message) {
+    std::fprintf(stderr, "runes: %s\n", printable(message).c_str());
 }
 
 // Cut in the middle, so that both ends show: the option and its value, the folder and the file.

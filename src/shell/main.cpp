@@ -19,9 +19,6 @@ int main() {
 
 #else
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
@@ -31,7 +28,10 @@ int main() {
 #include "platform/key_file.hpp"
 #include "platform/key_script.hpp"
 #include "platform/printable.hpp"
+#include "platform/standard_output.hpp"
 #include "platform/terminal.hpp"
+#include "shell/cast.hpp"
+#include "shell/journal.hpp"
 #include "shell/options.hpp"
 #include "shell/usage.hpp"
 
@@ -46,20 +46,11 @@ int main() {
 namespace runes {
 namespace {
 
-// Every error line goes out here: one line, whatever the input it quotes.
-void report(std::string const& message) {
-    std::fprintf(stderr, "runes: %s\n", printable(message).c_str());
-}
-
-// The help or the version on standard output; a write that fails is a failure (status 1).
+// The help or the version; a write that fails is a failure (status 1), as it is for cast.
 int answer(std::string const& text) {
-    errno = 0;
-    bool const written =
-        std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0 && !std::ferror(stdout);
-    int const write_errno = errno;
-    if (std::fclose(stdout) == 0 && written) return exit_code(ExitStatus::played);
-    report(std::string("cannot write to standard output: ") +
-           std::strerror(write_errno != 0 ? write_errno : errno));
+    std::string const failure = write_standard_output(text);
+    if (failure.empty()) return exit_code(ExitStatus::played);
+    report("cannot write to standard output: " + failure);
     return exit_code(ExitStatus::platform_failed);
 }
 
@@ -91,6 +82,12 @@ std::unique_ptr<Platform> make_window_platform(Options const& options, Clock clo
 #endif
 }
 
+std::optional<SnapshotPicture> snapshot_picture(Options const& options) {
+    if (!options.snapshot_size) return std::nullopt;
+    return SnapshotPicture{*options.snapshot_size,
+                           options.square_pixels ? PixelShape::square : PixelShape::tall};
+}
+
 // No platform named: the window when a display can be reached, else this terminal.
 std::unique_ptr<Platform> make_automatic_platform(Options const& options, Clock clock) {
     try {
@@ -107,7 +104,8 @@ std::unique_ptr<Platform> make_platform(Options const& options, std::unique_ptr<
                                         Clock clock) {
     switch (options.platform) {
         case PlatformChoice::headless:
-            return std::make_unique<HeadlessPlatform>(std::move(keys), clock, options.snapshot_dir);
+            return std::make_unique<HeadlessPlatform>(std::move(keys), clock, options.snapshot_dir,
+                                                      snapshot_picture(options));
         case PlatformChoice::window:
             return make_window_platform(options, clock);
         case PlatformChoice::terminal:
@@ -121,12 +119,19 @@ std::unique_ptr<Platform> make_platform(Options const& options, std::unique_ptr<
 int play(Options const& options, std::unique_ptr<KeySource> keys) {
     // The one clock of the run: every platform reads the time of day from it.
     Clock const clock(options.clock);
+    std::optional<JournalRecorder> journal;
+    try {
+        if (options.journal) journal.emplace(*options.journal, clock);
+    } catch (JournalError const& error) {
+        report(error.what());
+        return exit_code(ExitStatus::platform_failed);
+    }
     int status = exit_code(ExitStatus::played);
     std::string message;
     try {
         std::unique_ptr<Platform> platform = make_platform(options, std::move(keys), clock);
         Console console(*platform);
-        Program program(console);
+        Program program(console, journal ? &*journal : nullptr);
         program.run();
     } catch (PlatformExit const& exit) {
         // The platform is gone by now, so the terminal is the user's again when we speak.
@@ -138,10 +143,20 @@ int play(Options const& options, std::unique_ptr<KeySource> keys) {
         message = error.what();
     }
     if (!message.empty()) report(message);
+    // A lost journal line never stopped the game; it is told once, at the end.
+    if (journal && !journal->failure_message().empty()) {
+        report(journal->failure_message());
+        if (status == exit_code(ExitStatus::played))
+            status = exit_code(ExitStatus::platform_failed);
+    }
     return status;
 }
 
 int run(std::span<char const* const> arguments) {
+    // The commands that print instead of playing come first on the command line.
+    std::string_view const command = arguments.empty() ? "" : arguments[0];
+    if (command == "cast") return run_cast(arguments.subspan(1));
+    if (command == "journal") return run_journal(arguments.subspan(1));
     Options options;
     std::unique_ptr<KeySource> keys;  // the headless script, checked before anything is drawn
     try {

@@ -45,6 +45,22 @@ int parse_scale(std::string const& text) {
     return scale;
 }
 
+// WIDTHxHEIGHT, each from 1 to 8192: up to an 8K screen with room to spare.
+Size parse_snapshot_size(std::string const& text) {
+    Size size{0, 0};
+    char const* const end = text.data() + text.size();
+    auto const width = std::from_chars(text.data(), end, size.width);
+    bool valid = width.ec == std::errc() && width.ptr != end && *width.ptr == 'x';
+    if (valid) {
+        auto const height = std::from_chars(width.ptr + 1, end, size.height);
+        valid = height.ec == std::errc() && height.ptr == end;
+    }
+    if (!valid || size.width < 1 || size.width > 8192 || size.height < 1 || size.height > 8192)
+        throw UsageError("--snapshot-size takes WIDTHxHEIGHT such as 1280x960, each from 1 to "
+                         "8192, not " + quote(text));
+    return size;
+}
+
 void no_value(std::string_view name, std::optional<std::string_view> inline_value) {
     if (inline_value) throw UsageError("option '" + std::string(name) + "' takes no value");
 }
@@ -58,6 +74,8 @@ void check_combination(Options const& options) {
     if (!headless && options.key_script) throw UsageError("--keys goes with --headless");
     if (!headless && options.key_file) throw UsageError("--keys-file goes with --headless");
     if (!headless && options.snapshot_dir) throw UsageError("--snapshots goes with --headless");
+    if (!headless && options.snapshot_size)
+        throw UsageError("--snapshot-size goes with --headless");
 }
 
 }  // namespace
@@ -102,6 +120,14 @@ Options parse_options(std::span<char const* const> arguments) {
             std::string const dir = reader.value(argument, inline_value);
             if (dir.empty()) throw UsageError("--snapshots needs a folder name");
             options.snapshot_dir = dir;
+            continue;
+        } else if (argument == "--snapshot-size") {
+            options.snapshot_size = parse_snapshot_size(reader.value(argument, inline_value));
+            continue;
+        } else if (argument == "--journal") {
+            std::string const file = reader.value(argument, inline_value);
+            if (file.empty()) throw UsageError("--journal needs a file name");
+            options.journal = file;
             continue;
         } else if (argument == "--scale") {
             options.scale = parse_scale(reader.value(argument, inline_value));

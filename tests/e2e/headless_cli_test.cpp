@@ -1,14 +1,12 @@
 // Whole runs of the binary through the headless command line: statuses, messages, snapshots.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <fcntl.h>
+#include <png.h>
 
 #include <algorithm>
-#include <csignal>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -16,107 +14,56 @@
 #include <string>
 #include <vector>
 
+#include "e2e/run_binary.hpp"
 #include "e2e/snapshot_reader.hpp"
+#include "support/scratch_folder.hpp"
 #include "support/screen_text.hpp"
-#include "support/temp_dir.hpp"
 
 namespace runes {
 namespace {
 
 namespace fs = std::filesystem;
 using runes::testing::read_snapshot;
+using runes::testing::run_binary;
+using runes::testing::RunResult;
+using runes::testing::RunSettings;
+using runes::testing::slurp;
+using runes::testing::StandardOutput;
 using runes::testing::text_at;
 using ::testing::HasSubstr;
 
-struct RunResult {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-enum class StandardOutput { captured, full_device, closed };
-
-// How the binary is started, beyond its arguments.
-struct Spawn {
-    fs::path directory = {};                  // the working folder, when given
-    std::optional<std::string> input = {};    // through a pipe on standard input; else /dev/null
-    std::optional<fs::path> input_file = {};  // standard input from this file
-    StandardOutput output = StandardOutput::captured;
-    std::optional<rlim_t> file_size_limit = {};  // bytes, SIGXFSZ ignored: writes fail (EFBIG)
-};
-
-// In the child between fork and exec: only calls that are safe there.
-[[noreturn]] void become(std::vector<char*> const& argv, Spawn const& spawn, int input_fd,
-                         char const* out, char const* err) {
-    auto const place = [](int fd, int target) {
-        if (fd < 0 || ::dup2(fd, target) < 0) ::_exit(126);
-        if (fd != target) ::close(fd);
-    };
-    place(input_fd >= 0 ? input_fd : ::open("/dev/null", O_RDONLY), 0);
-    place(::open(err, O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
-    if (spawn.output == StandardOutput::closed)
-        ::close(1);
-    else
-        place(spawn.output == StandardOutput::full_device
-                  ? ::open("/dev/full", O_WRONLY)
-                  : ::open(out, O_WRONLY | O_CREAT | O_TRUNC, 0644),
-              1);
-    if (spawn.file_size_limit) {
-        ::signal(SIGXFSZ, SIG_IGN);
-        rlimit const limit{*spawn.file_size_limit, *spawn.file_size_limit};
-        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
+struct RgbPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgb;
+    std::array<std::uint8_t, 3> at(int x, int y) const {
+        std::size_t const i = (static_cast<std::size_t>(y) * width + x) * 3;
+        return {rgb[i], rgb[i + 1], rgb[i + 2]};
     }
-    if (!spawn.directory.empty() && ::chdir(spawn.directory.c_str()) != 0) ::_exit(126);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
+};
+
+RgbPicture read_rgb(fs::path const& path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    RgbPicture picture;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return picture;
+    image.format = PNG_FORMAT_RGB;
+    picture.rgb.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr)) return picture;
+    picture.width = static_cast<int>(image.width);
+    picture.height = static_cast<int>(image.height);
+    return picture;
 }
 
-std::string slurp(fs::path const& path) {
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-class HeadlessCli : public ::testing::Test {
+class HeadlessCli : public runes::testing::ScratchFolderTest {
 protected:
-    RunResult run(std::vector<std::string> arguments, Spawn const& spawn = {}) {
-        arguments.insert(arguments.begin(), RUNES_BINARY);
-        std::vector<char*> argv;
-        for (std::string& argument : arguments)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        fs::path const out = m_dir / "stdout";
-        fs::path const err = m_dir / "stderr";
-        std::ofstream(out).flush();
-        int input_fd = spawn.input_file ? ::open(spawn.input_file->c_str(), O_RDONLY) : -1;
-        if (spawn.input) input_fd = piped(*spawn.input);
-        RunResult result;
-        pid_t const pid = ::fork();
-        if (pid == 0) become(argv, spawn, input_fd, out.c_str(), err.c_str());
-        if (input_fd >= 0) ::close(input_fd);
-        int status = 0;
-        if (pid > 0 && ::waitpid(pid, &status, 0) == pid)
-            result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        result.out = slurp(out);
-        result.err = slurp(err);
-        return result;
-    }
-
-    // The read end of a pipe that already holds all of `text` and is closed for writing, so the
-    // child reads it to its end and nothing can block.
-    static int piped(std::string const& text) {
-        int ends[2];
-        if (::pipe(ends) != 0) return -1;
-        EXPECT_LT(text.size(), 65'536u) << "more than a pipe holds";
-        EXPECT_EQ(::write(ends[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
-        ::close(ends[1]);
-        return ends[0];
+    RunResult run(std::vector<std::string> arguments, RunSettings const& settings = {}) {
+        return run_binary(RUNES_BINARY, std::move(arguments), scratch(), settings);
     }
 
     fs::path write_file(std::string const& name, std::string const& text) const {
-        std::ofstream(m_dir / name, std::ios::binary) << text;
-        return m_dir / name;
+        std::ofstream(scratch() / name, std::ios::binary) << text;
+        return scratch() / name;
     }
 
     RunResult run_headless(std::string const& keys) {
@@ -124,7 +71,7 @@ protected:
                     snapshots().string()});
     }
 
-    fs::path snapshots() const { return m_dir / "snaps"; }
+    fs::path snapshots() const { return scratch() / "snaps"; }
     fs::path snapshot(int n) const {
         char name[16];
         std::snprintf(name, sizeof name, "%04d.png", n);
@@ -139,10 +86,6 @@ protected:
         EXPECT_TRUE(screen) << snapshot(n) << " is not a snapshot of the game";
         return screen.value_or(Screen{});
     }
-
-private:
-    runes::testing::TempDir m_temp_dir;
-    fs::path const& m_dir = m_temp_dir.path();
 };
 
 TEST_F(HeadlessCli, StartUpShowsTitleChartAndMenuThenEndsWith3WhenKeysRunOut) {
@@ -204,6 +147,9 @@ TEST_F(HeadlessCli, UsageErrorsSayWhatInOneLineWithStatus2AndDrawNothing) {
          "'12:61:00.00'"},
         {{"--headless", "--snapshots", snapshots().string()}, "--keys"},
         {{"--frobnicate"}, "'--frobnicate'"},
+        {{"--headless", "--keys", "1", "--snapshots", snapshots().string(), "--snapshot-size",
+          "1280"},
+         "'1280'"},
     };
     for (Case const& c : cases) {
         RunResult const result = run(c.arguments);
@@ -231,6 +177,44 @@ TEST_F(HeadlessCli, HelpAndVersionAnswerOnStandardOutput) {
     EXPECT_THAT(version.out, ::testing::MatchesRegex("runes [0-9]+\\.[0-9]+\\.[0-9]+\n"));
 }
 
+TEST_F(HeadlessCli, SnapshotSizeShowsEveryPageAsAWindowOfThatSize) {
+    ASSERT_EQ(run_headless("  ").status, 3);
+    std::vector<RgbPicture> screens;
+    for (int n = 1; n <= 3; ++n) screens.push_back(read_rgb(snapshot(n)));
+    fs::remove_all(snapshots());
+    // Twice the size with square pixels: every pixel of the screen as a 2 x 2 block.
+    ASSERT_EQ(run({"--headless", "--keys", "  ", "--clock", "12:00:30.00", "--snapshots",
+                   snapshots().string(), "--snapshot-size", "1280x700", "--square-pixels"})
+                  .status,
+              3);
+    ASSERT_EQ(snapshot_count(), 3);
+    for (int n = 1; n <= 3; ++n) {
+        RgbPicture const big = read_rgb(snapshot(n));
+        ASSERT_EQ(big.width, 1280);
+        ASSERT_EQ(big.height, 700);
+        int differing = 0;
+        for (int y = 0; y < 700; ++y)
+            for (int x = 0; x < 1280; ++x)
+                differing += big.at(x, y) != screens[n - 1].at(x / 2, y / 2);
+        EXPECT_EQ(differing, 0) << "snapshot " << n;
+    }
+    // An odd size in the 4:3 shape: letterboxed, the bars black, the background light grey.
+    fs::remove_all(snapshots());
+    ASSERT_EQ(run({"--headless", "--keys", "", "--snapshots", snapshots().string(),
+                   "--snapshot-size=1001x777"})
+                  .status,
+              3);
+    RgbPicture const odd = read_rgb(snapshot(1));
+    ASSERT_EQ(odd.width, 1001);
+    ASSERT_EQ(odd.height, 777);
+    std::array<std::uint8_t, 3> const black{0, 0, 0};
+    std::array<std::uint8_t, 3> const grey{0xAA, 0xAA, 0xAA};
+    EXPECT_EQ(odd.at(500, 12), black);
+    EXPECT_EQ(odd.at(0, 13), grey);
+    EXPECT_EQ(odd.at(1000, 762), grey);
+    EXPECT_EQ(odd.at(500, 763), black);
+}
+
 TEST_F(HeadlessCli, ThreeRuneReadingDrawsFromTheGivenClockAndFillsStepByStep) {
     // title, chart, menu, intro page, three rune pages, the menu again
     EXPECT_EQ(run_headless("  3    ").status, 3);
@@ -253,7 +237,7 @@ void expect_one_printable_line(std::string const& err, std::string const& what) 
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << what << ": " << err;
     EXPECT_EQ(err.back(), '\n') << what;
     EXPECT_TRUE(err.starts_with("runes: ")) << what;
-    EXPECT_LE(err.size(), 320u) << what;
+    EXPECT_LE(err.size(), 300u) << what;
     EXPECT_TRUE(std::all_of(err.begin(), err.end() - 1, [](char c) { return c >= 32 && c < 127; }))
         << what << ": " << err;
 }
@@ -347,7 +331,7 @@ TEST_F(HeadlessCli, AKeyFileOrStandardInputPlaysAsTheSameKeysOnTheCommandLine) {
     struct Case {
         char const* how;
         std::string argument;
-        Spawn spawn;
+        RunSettings settings;
         std::string last_name;
     };
     for (Case const& c : {Case{"file", file.string(), {}, "0008.png"},
@@ -355,7 +339,7 @@ TEST_F(HeadlessCli, AKeyFileOrStandardInputPlaysAsTheSameKeysOnTheCommandLine) {
                           {"pipe", "-", {.input = slurp(file)}, std::string(19, '0') + "8.png"}}) {
         std::vector<std::string> arguments = headless;
         arguments.insert(arguments.end(), {"--keys-file", c.argument});
-        RunResult const result = run(arguments, c.spawn);
+        RunResult const result = run(arguments, c.settings);
         EXPECT_EQ(result.status, 3) << c.how << ": " << result.err;
         EXPECT_EQ(snapshot_count(), 8) << c.how;
         EXPECT_EQ(slurp(snapshots() / c.last_name), last_page) << c.how;

@@ -21,7 +21,7 @@
 #include "display/drawing.hpp"
 #include "display/screen.hpp"
 #include "platform/clock.hpp"
-#include "support/temp_dir.hpp"
+#include "support/scratch_folder.hpp"
 
 namespace runes {
 namespace {
@@ -29,7 +29,8 @@ namespace {
 namespace fs = std::filesystem;
 using Keys = std::vector<unsigned char>;
 
-using runes::testing::TempDir;
+// The tests that write snapshots, each in a folder of its own.
+using HeadlessSnapshots = runes::testing::ScratchFolderTest;
 
 std::vector<std::uint8_t> read_png_rgb(fs::path const& path, int& width, int& height) {
     png_image image{};
@@ -56,20 +57,19 @@ TEST(HeadlessPlatform, GivesTheScriptedKeysThenEndsWithStatus3) {
     EXPECT_EQ(platform.time_of_day(), (TimeOfDay{1, 2, 3, 4}));
 }
 
-TEST(HeadlessPlatform, WritesNumberedSnapshotsOfTheDisplayedScreen) {
-    TempDir dir;
-    HeadlessPlatform platform(Keys{}, Clock(TimeOfDay{0, 0, 0, 0}), dir.path() / "deeper");
+TEST_F(HeadlessSnapshots, WritesNumberedSnapshotsOfTheDisplayedScreen) {
+    HeadlessPlatform platform(Keys{}, Clock(TimeOfDay{0, 0, 0, 0}), scratch() / "deeper");
     Screen screen;
     screen.set_mode();
     screen.set_colour(5, 7);
     set_pixel(screen, {639, 349}, 14);
     platform.present(screen);
     platform.present(screen);
-    EXPECT_TRUE(fs::exists(dir.path() / "deeper" / "0001.png"));
+    EXPECT_TRUE(fs::exists(scratch() / "deeper" / "0001.png"));
     int width = 0;
     int height = 0;
     std::vector<std::uint8_t> const rgb =
-        read_png_rgb(dir.path() / "deeper" / "0002.png", width, height);
+        read_png_rgb(scratch() / "deeper" / "0002.png", width, height);
     ASSERT_EQ(rgb.size(), k_rgb_frame_bytes);
     EXPECT_EQ(width, 640);
     EXPECT_EQ(height, 350);
@@ -78,18 +78,16 @@ TEST(HeadlessPlatform, WritesNumberedSnapshotsOfTheDisplayedScreen) {
     EXPECT_EQ(rgb[k_rgb_frame_bytes - 3], 0xFF);
 }
 
-TEST(HeadlessPlatform, SnapshotFolderThatCannotBeMadeFailsAtStart) {
-    TempDir dir;
-    fs::create_directories(dir.path());
-    std::ofstream(dir.path() / "file") << "x";
-    EXPECT_THROW(HeadlessPlatform(Keys{}, Clock(), dir.path() / "file"), PlatformExit);
-    EXPECT_THROW(HeadlessPlatform(Keys{}, Clock(), dir.path() / "file" / "sub"), PlatformExit);
+TEST_F(HeadlessSnapshots, SnapshotFolderThatCannotBeMadeFailsAtStart) {
+    fs::create_directories(scratch());
+    std::ofstream(scratch() / "file") << "x";
+    EXPECT_THROW(HeadlessPlatform(Keys{}, Clock(), scratch() / "file"), PlatformExit);
+    EXPECT_THROW(HeadlessPlatform(Keys{}, Clock(), scratch() / "file" / "sub"), PlatformExit);
 }
 
-TEST(HeadlessPlatform, SnapshotThatCannotBeWrittenEndsTheRunWithAMessageAndLeavesNothing) {
-    TempDir dir;
-    HeadlessPlatform platform(Keys{}, Clock(), dir.path());
-    fs::create_directories(dir.path() / "0001.png");  // a folder where the picture must go
+TEST_F(HeadlessSnapshots, SnapshotThatCannotBeWrittenEndsTheRunWithAMessageAndLeavesNothing) {
+    HeadlessPlatform platform(Keys{}, Clock(), scratch());
+    fs::create_directories(scratch() / "0001.png");  // a folder where the picture must go
     Screen screen;
     try {
         platform.present(screen);
@@ -98,7 +96,7 @@ TEST(HeadlessPlatform, SnapshotThatCannotBeWrittenEndsTheRunWithAMessageAndLeave
         EXPECT_EQ(exit.exit_status(), 1);
         EXPECT_NE(std::string(exit.what()).find("0001.png"), std::string::npos);
     }
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), {}), 1)
+    EXPECT_EQ(std::distance(fs::directory_iterator(scratch()), {}), 1)
         << "a temporary file stayed";
 }
 
@@ -167,20 +165,18 @@ TEST(SnapshotNames, OnlyTheNumberedPicturesAreOurs) {
         EXPECT_FALSE(is_snapshot_name(theirs)) << theirs;
 }
 
-TEST(HeadlessPlatform, ALongScriptNumbersItsSnapshotsWithMoreDigits) {
-    TempDir dir;
-    HeadlessPlatform platform(Keys(9'999, ' '), Clock(), dir.path());
+TEST_F(HeadlessSnapshots, ALongScriptNumbersItsSnapshotsWithMoreDigits) {
+    HeadlessPlatform platform(Keys(9'999, ' '), Clock(), scratch());
     platform.present(Screen{});
-    EXPECT_TRUE(fs::is_regular_file(dir.path() / "00001.png"));
+    EXPECT_TRUE(fs::is_regular_file(scratch() / "00001.png"));
 }
 
 // A folder of an earlier run: its pictures go, links among them go without their targets, and
 // everything that is not one of the names this program writes stays.
-TEST(HeadlessPlatform, TheSnapshotFolderHoldsThisRunsPicturesOnly) {
-    TempDir dir;
-    fs::path const shots = dir.path() / "shots";
+TEST_F(HeadlessSnapshots, TheSnapshotFolderHoldsThisRunsPicturesOnly) {
+    fs::path const shots = scratch() / "shots";
     fs::create_directories(shots / "0005.png");  // a folder, whatever its name
-    fs::path const target = dir.path() / "precious.txt";
+    fs::path const target = scratch() / "precious.txt";
     std::ofstream(target) << "keep me";
     fs::create_symlink(target, shots / "0001.png");
     fs::create_symlink(target, shots / "0002.png");

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "support/temp_dir.hpp"
+#include "support/scratch_folder.hpp"
 
 namespace runes {
 namespace {
@@ -20,17 +20,13 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 
-class KeyFileTest : public ::testing::Test {
+class KeyFileTest : public runes::testing::ScratchFolderTest {
 protected:
     std::string file_with(std::string const& script) const {
-        fs::path const path = dir() / "keys.txt";
+        fs::path const path = scratch() / "keys.txt";
         std::ofstream(path, std::ios::binary) << script;
         return path.string();
     }
-    fs::path const& dir() const { return m_dir.path(); }
-
-private:
-    runes::testing::TempDir m_dir;
 };
 
 std::vector<unsigned char> all_keys(KeySource& source) {
@@ -93,8 +89,8 @@ TEST_F(KeyFileTest, AFileThatCannotBeReadSaysWhichAndWhy) {
         std::string name;
         char const* says;
     };
-    for (Case const& c : {Case{(dir() / "missing\x1b[2J").string(), "missing\\x1b[2J'"},
-                          {dir().string(), "Is a directory"}}) {
+    for (Case const& c : {Case{(scratch() / "missing\x1b[2J").string(), "missing\\x1b[2J'"},
+                          {scratch().string(), "Is a directory"}}) {
         try {
             KeyFile file(c.name);
             ADD_FAILURE() << c.says << ": opened";

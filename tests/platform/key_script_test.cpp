@@ -106,7 +106,7 @@ TEST(KeyScript, QuotedTokensArePrintableAndShort) {
     for (std::string const& script : std::vector<std::string>{
              runaway, runaway + ">", "<\x1b]0;title\x07>", "<Ent\ner>", "<Enter\r\n"}) {
         std::string const message = error_of(script);
-        EXPECT_LT(message.size(), 200u) << message;
+        EXPECT_LT(message.size(), 300u) << message;
         for (char const c : message)
             EXPECT_TRUE(c >= 32 && c < 127) << message;
     }

@@ -22,6 +22,11 @@ TEST(Options, HeadlessTakesKeysClockAndSnapshotsInEitherForm) {
     EXPECT_EQ(parse({"--keys=", "--headless"}).key_script, "");
     EXPECT_EQ(parse({"--headless", "--keys-file", "-"}).key_file, "-");
     EXPECT_EQ(parse({"--keys-file=keys.txt", "--headless"}).key_file, "keys.txt");
+    EXPECT_EQ(options.snapshot_size, std::nullopt);
+    EXPECT_EQ(parse({"--headless", "--keys=1", "--snapshot-size", "1001x777"}).snapshot_size,
+              (Size{1001, 777}));
+    EXPECT_EQ(parse({"--headless", "--keys=1", "--snapshot-size=1x8192"}).snapshot_size,
+              (Size{1, 8192}));
 }
 
 TEST(Options, NoOptionsMeansThePlatformIsChosenAutomatically) {
@@ -65,6 +70,13 @@ TEST(Options, MistakesAreUsageErrorsThatSayWhat) {
         {{"--keys-file", "a"}, "--headless"},
         {{"--bo\x1b[31mgus\nline2"}, "'--bo\\x1b[31mgus\\nline2'"},
         {{"--scale", "\x1b]0;x\x07"}, "'\\x1b]0;x\\x07'"},
+        {{"--snapshot-size", "640x480"}, "--headless"},
+        {{"--headless", "--keys=1", "--snapshot-size", "640"}, "'640'"},
+        {{"--headless", "--keys=1", "--snapshot-size", "640x"}, "WIDTHxHEIGHT"},
+        {{"--headless", "--keys=1", "--snapshot-size", "0x480"}, "'0x480'"},
+        {{"--headless", "--keys=1", "--snapshot-size", "640x8193"}, "'640x8193'"},
+        {{"--headless", "--keys=1", "--snapshot-size", "640x480x2"}, "'640x480x2'"},
+        {{"--headless", "--keys=1", "--snapshot-size", "+640x480"}, "'+640x480'"},
     };
     for (Case const& c : cases) {
         try {
