@@ -30,14 +30,11 @@ int main() {
 #include "platform/printable.hpp"
 #include "platform/standard_output.hpp"
 #include "platform/terminal.hpp"
+#include "platform/window_loader.hpp"
 #include "shell/cast.hpp"
 #include "shell/journal.hpp"
 #include "shell/options.hpp"
 #include "shell/usage.hpp"
-
-#ifdef RUNES_HAVE_WINDOW
-#include "platform/window.hpp"
-#endif
 
 #ifndef RUNES_VERSION
 #define RUNES_VERSION "unknown"
@@ -69,17 +66,10 @@ std::unique_ptr<Platform> make_terminal_platform(Clock clock) {
 }
 
 std::unique_ptr<Platform> make_window_platform(Options const& options, Clock clock) {
-#ifdef RUNES_HAVE_WINDOW
     WindowSettings const settings{options.scale,
                                   options.fullscreen ? StartMode::fullscreen : StartMode::windowed,
                                   options.square_pixels ? PixelShape::square : PixelShape::tall};
-    return std::make_unique<WindowPlatform>(settings, clock);
-#else
-    static_cast<void>(options);
-    static_cast<void>(clock);
-    throw PlatformExit(ExitStatus::platform_failed,
-                       "this build has no window platform: SDL2 was not found when it was built");
-#endif
+    return load_window_platform(settings, clock);
 }
 
 std::optional<SnapshotPicture> snapshot_picture(Options const& options) {
@@ -88,12 +78,13 @@ std::optional<SnapshotPicture> snapshot_picture(Options const& options) {
                            options.square_pixels ? PixelShape::square : PixelShape::tall};
 }
 
-// No platform named: the window when a display can be reached, else this terminal.
+// No platform named: the window when it is installed and a display can be reached, else this
+// terminal.
 std::unique_ptr<Platform> make_automatic_platform(Options const& options, Clock clock) {
     try {
         return make_window_platform(options, clock);
     } catch (PlatformExit const&) {
-        // No display named, or it cannot be reached: the terminal is next.
+        // No window module, no display named, or it cannot be reached: the terminal is next.
     }
     if (standard_streams_are_terminals()) return make_terminal_platform(clock);
     throw PlatformExit(ExitStatus::platform_failed,

@@ -215,6 +215,22 @@ TEST_F(HeadlessCli, SnapshotSizeShowsEveryPageAsAWindowOfThatSize) {
     EXPECT_EQ(odd.at(500, 763), black);
 }
 
+// A copy of the program on its own, as installed without the runes-window package.
+TEST_F(HeadlessCli, WithoutTheWindowModuleTheWindowSaysSoAndTheRestPlays) {
+    fs::path const alone = scratch() / "alone" / "runes";
+    fs::create_directories(alone.parent_path());
+    fs::copy_file(RUNES_BINARY, alone);
+    RunResult const window = run_binary(alone.string(), {"--window"}, scratch());
+    EXPECT_EQ(window.status, 1);
+    EXPECT_EQ(window.err, "runes: this installation has no window platform\n");
+    // No platform named, no window and no terminal (standard input is /dev/null): the terminal
+    // was the next choice, and says what it lacks.
+    RunResult const automatic = run_binary(alone.string(), {}, scratch());
+    EXPECT_EQ(automatic.status, 1);
+    EXPECT_THAT(automatic.err, HasSubstr("no display or terminal to play on"));
+    EXPECT_EQ(run_binary(alone.string(), {"--headless", "--keys", "  7 "}, scratch()).status, 0);
+}
+
 TEST_F(HeadlessCli, ThreeRuneReadingDrawsFromTheGivenClockAndFillsStepByStep) {
     // title, chart, menu, intro page, three rune pages, the menu again
     EXPECT_EQ(run_headless("  3    ").status, 3);
