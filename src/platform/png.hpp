@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "display/picture_layout.hpp"
 
@@ -20,6 +22,9 @@ enum class PixelFormat { rgb, rgba };
 enum class PngCompression { fast, smallest };
 
 // Writes width x height pixels, row by row; returns an empty string on success, else why not.
+// The picture goes to a temporary file beside it, ".NAME.PID.tmp", which is then renamed into
+// place: no reader sees half a picture, a link of that name is replaced and never followed,
+// and a failed write leaves nothing behind.
 std::string write_png(std::filesystem::path const& path, std::span<std::uint8_t const> pixels,
                       int width, int height, PixelFormat format = PixelFormat::rgb,
                       PngCompression compression = PngCompression::fast);
@@ -30,5 +35,8 @@ std::string write_screen_png(std::filesystem::path const& path, Screen const& sc
 // A scaled picture of 0xAARRGGBB words, row by row, as RGB.
 std::string write_picture_png(std::filesystem::path const& path,
                               std::span<std::uint32_t const> words, Size size);
+
+// NAME, when `file_name` is the temporary file of a picture NAME that write_png left unfinished.
+std::optional<std::string> picture_of_temporary(std::string_view file_name);
 
 }  // namespace runes

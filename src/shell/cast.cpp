@@ -1,14 +1,13 @@
 // The cast command: its arguments, the draw, the print and the journal line.
 #include "shell/cast.hpp"
 
-#include <cstdio>
 #include <string>
 #include <string_view>
 
+#include "platform/printable.hpp"
 #include "platform/standard_output.hpp"
 #include "shell/journal.hpp"
 #include "shell/options.hpp"
-#include "shell/quoted.hpp"
 #include "shell/reading_text.hpp"
 
 namespace runes {
@@ -39,11 +38,11 @@ std::optional<ReadingKind> kind_of_count(std::string_view count) {
 CastFormat parse_format(std::string_view text) {
     if (text == "text") return CastFormat::text;
     if (text == "json") return CastFormat::json;
-    throw UsageError("--format takes text or json, not " + in_quotes(text));
+    throw UsageError("--format takes text or json, not " + quote(text));
 }
 
 int say(std::string const& message, ExitStatus status) {
-    std::fprintf(stderr, "runes: %s\n", message.c_str());
+    report(message);
     return exit_code(status);
 }
 
@@ -57,7 +56,7 @@ CastOptions parse_cast_options(std::span<char const* const> arguments) {
         auto const [name, inline_value] = split_argument(arguments[next++]);
         auto value = [&, name = name, inline_value = inline_value]() -> std::string_view {
             if (inline_value) return *inline_value;
-            if (next >= arguments.size()) throw UsageError(in_quotes(name) + " needs a value");
+            if (next >= arguments.size()) throw UsageError(quote(name) + " needs a value");
             return arguments[next++];
         };
         if (std::optional<ReadingKind> const kind = kind_of_count(name)) {
@@ -74,7 +73,7 @@ CastOptions parse_cast_options(std::span<char const* const> arguments) {
             options.clock = parse_time_of_day(text);
             if (!options.clock)
                 throw UsageError("--clock takes a time HH:MM:SS.hh such as 12:34:56.78, not " +
-                                 in_quotes(text));
+                                 quote(text));
         } else if (name == "--journal") {
             once(options.journal.has_value(), name);
             std::string_view const file = value();
@@ -82,7 +81,7 @@ CastOptions parse_cast_options(std::span<char const* const> arguments) {
             options.journal = std::filesystem::path(file);
         } else {
             throw UsageError("'runes cast' takes 1, 3 or 6 and --format, --clock, --journal, not " +
-                             in_quotes(arguments[next - 1]));
+                             quote(arguments[next - 1]));
         }
     }
     return options;

@@ -1,13 +1,12 @@
 // The journal's recorder and its listing command.
 #include "shell/journal.hpp"
 
-#include <cstdio>
 #include <string_view>
 
+#include "platform/printable.hpp"
 #include "platform/standard_output.hpp"
 #include "shell/journal_lines.hpp"
 #include "shell/options.hpp"
-#include "shell/quoted.hpp"
 
 namespace runes {
 namespace {
@@ -16,8 +15,7 @@ JournalFile open_journal(std::filesystem::path const& path) {
     try {
         return JournalFile(path);
     } catch (JournalFileError const& error) {
-        throw JournalError("cannot open the journal " + in_quotes(path.string()) + ": " +
-                           error.what());
+        throw JournalError("cannot open the journal " + quote(path.string()) + ": " + error.what());
     }
 }
 
@@ -25,15 +23,15 @@ std::filesystem::path parse_journal_arguments(std::span<char const* const> argum
     if (arguments.empty()) throw UsageError("'runes journal' needs the journal's FILE");
     std::string_view const file = arguments[0];
     if (file.starts_with("--") || file.empty())
-        throw UsageError("'runes journal' takes a FILE, not " + in_quotes(file));
+        throw UsageError("'runes journal' takes a FILE, not " + quote(file));
     if (arguments.size() > 1)
-        throw UsageError("'runes journal' takes one FILE; " + in_quotes(arguments[1]) +
+        throw UsageError("'runes journal' takes one FILE; " + quote(arguments[1]) +
                          " is one too many");
     return std::filesystem::path(file);
 }
 
 int say(std::string const& message, ExitStatus status) {
-    std::fprintf(stderr, "runes: %s\n", message.c_str());
+    report(message);
     return exit_code(status);
 }
 
@@ -48,7 +46,7 @@ void JournalRecorder::record(Reading const& reading, LocalDateTime when) {
 
 std::string JournalRecorder::failure_message() const {
     if (m_file.failure().empty()) return {};
-    return "a reading could not be written to the journal " + in_quotes(m_path.string()) + ": " +
+    return "a reading could not be written to the journal " + quote(m_path.string()) + ": " +
            m_file.failure();
 }
 
@@ -63,7 +61,7 @@ int run_journal(std::span<char const* const> arguments) {
     try {
         journal = read_journal_file(path);
     } catch (JournalFileError const& error) {
-        return say("cannot read the journal " + in_quotes(path.string()) + ": " + error.what(),
+        return say("cannot read the journal " + quote(path.string()) + ": " + error.what(),
                    ExitStatus::platform_failed);
     }
     JournalListing const listing = list_journal(journal, standard_output_width());
@@ -71,7 +69,7 @@ int run_journal(std::span<char const* const> arguments) {
         return say("cannot write the list: " + failure, ExitStatus::platform_failed);
     if (listing.skipped > 0)
         say("skipped " + std::to_string(listing.skipped) +
-                (listing.skipped == 1 ? " line" : " lines") + " of " + in_quotes(path.string()) +
+                (listing.skipped == 1 ? " line" : " lines") + " of " + quote(path.string()) +
                 (listing.skipped == 1 ? " that is not a reading" : " that are not readings"),
             ExitStatus::played);
     return exit_code(ExitStatus::played);

@@ -18,6 +18,7 @@ enum class PlatformChoice { automatic, headless, terminal, window };
 struct Options {
     PlatformChoice platform = PlatformChoice::automatic;
     std::optional<std::string> key_script;
+    std::optional<std::string> key_file;  // "-": standard input
     std::optional<TimeOfDay> clock;
     std::optional<std::filesystem::path> snapshot_dir;
     std::optional<Size> snapshot_size;  // the snapshots as the window shows them at that size

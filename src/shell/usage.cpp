@@ -14,8 +14,8 @@ namespace {
 // clang-format off
 constexpr std::array k_exit_statuses = {
     ExitStatusMeaning{ExitStatus::played,          "the player left through the exit page, or closed the window; cast or journal printed what was asked"},
-    ExitStatusMeaning{ExitStatus::platform_failed, "the platform failed: it could not start, the display or terminal was lost, a snapshot could not be written; the journal could not be opened or written, or standard output could not be written; or an unexpected error"},
-    ExitStatusMeaning{ExitStatus::usage_error,     "a usage error: an unknown option, a bad key script or clock, a bad argument of cast or journal; nothing is drawn"},
+    ExitStatusMeaning{ExitStatus::platform_failed, "the platform failed: it could not start, the display or terminal was lost, a snapshot could not be written; the journal could not be opened or written, or standard output could not be written (the help too); or an unexpected error"},
+    ExitStatusMeaning{ExitStatus::usage_error,     "a usage error: an unknown or repeated option, a bad key script, key file or clock, a bad argument of cast or journal; nothing is drawn (a script from a pipe is checked as it plays)"},
     ExitStatusMeaning{ExitStatus::script_ended,    "the key script of a headless run ran out while the game waited for a key"},
     ExitStatusMeaning{ExitStatus::by_signal,       "ended by signal N (130 for SIGINT, 143 for SIGTERM), the window closed or the terminal restored first"},
 };
@@ -51,6 +51,7 @@ std::string usage_text() {
        runes --headless --keys SCRIPT [--clock HH:MM:SS.hh] [--snapshots DIR]
                        [--snapshot-size WIDTHxHEIGHT [--square-pixels]]
                        [--journal FILE]
+       runes --headless --keys-file FILE ...
        runes cast [1 | 3 | 6] [--format text | json] [--clock HH:MM:SS.hh]
                   [--journal FILE]
        runes journal FILE
@@ -74,7 +75,10 @@ Headless options:
 )" + wrap_words(key_name_list(), k_help_width,
                   "  --keys SCRIPT       the key presses in order: printable characters, and",
                   k_option_indent) +
-           R"(  --snapshots DIR     write DIR/0001.png, 0002.png, ... at every key wait
+           R"(  --keys-file FILE    the same script read from FILE as the game plays ('-' is
+                      standard input); line ends are no keys
+  --snapshots DIR     write DIR/0001.png, 0002.png, ... at every key wait, once
+                      the numbered pictures of an earlier run are removed
   --snapshot-size WxH the snapshots as a window of that size shows them
                       (4:3, letterboxed; --square-pixels for 640 x 350's shape)
   --clock TIME        fix the time of day that every clock read returns

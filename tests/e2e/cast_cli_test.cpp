@@ -37,8 +37,8 @@ std::size_t line_count(std::string const& text) {
 class CommandCli : public runes::testing::ScratchFolderTest {
 protected:
     RunResult run(std::vector<std::string> arguments, int output_fd = -1) {
-        return runes::testing::run_binary(RUNES_BINARY, std::move(arguments), scratch(), {},
-                                          output_fd);
+        return runes::testing::run_binary(RUNES_BINARY, std::move(arguments), scratch(),
+                                          {.output_fd = output_fd});
     }
     // A headless game at 30 seconds past noon, its snapshots in `shots`.
     RunResult play(std::string const& keys, std::string const& shots,

@@ -1,17 +1,63 @@
-// posix_spawn with file actions, so nothing of the test process leaks into the run.
+// fork and exec, so that the child can be given a file size limit and an ignored SIGXFSZ, which
+// posix_spawn cannot do; between the two only calls that are safe there.
 #include "e2e/run_binary.hpp"
 
 #include <fcntl.h>
-#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
+#include <csignal>
 #include <fstream>
 #include <sstream>
 
-extern char** environ;
-
 namespace runes::testing {
+namespace {
+
+// Moves `fd` to `target`; a child that cannot set up its files ends with 126.
+void place(int fd, int target) {
+    if (fd < 0 || ::dup2(fd, target) < 0) ::_exit(126);
+    if (fd != target) ::close(fd);
+}
+
+int standard_output(RunSettings const& settings, char const* out) {
+    if (settings.output_fd >= 0) return ::dup(settings.output_fd);
+    if (settings.output == StandardOutput::full_device) return ::open("/dev/full", O_WRONLY);
+    return ::open(out, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+}
+
+[[noreturn]] void become(std::vector<char*> const& argv, RunSettings const& settings,
+                         int input_fd, char const* out, char const* err) {
+    place(input_fd >= 0 ? input_fd : ::open("/dev/null", O_RDONLY), 0);
+    place(::open(err, O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
+    if (settings.output == StandardOutput::closed)
+        ::close(1);
+    else
+        place(standard_output(settings, out), 1);
+    if (settings.file_size_limit) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit const limit{*settings.file_size_limit, *settings.file_size_limit};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
+    }
+    if (!settings.directory.empty() && ::chdir(settings.directory.c_str()) != 0) ::_exit(126);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+}
+
+// The read end of a pipe that already holds all of `text` and is closed for writing, so the
+// child reads it to its end and nothing can block.
+int piped(std::string const& text) {
+    int ends[2];
+    if (::pipe(ends) != 0) return -1;
+    EXPECT_LT(text.size(), 65'536u) << "more than a pipe holds";
+    EXPECT_EQ(::write(ends[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    ::close(ends[1]);
+    return ends[0];
+}
+
+}  // namespace
 
 std::string slurp(std::filesystem::path const& path) {
     std::ifstream file(path);
@@ -21,8 +67,7 @@ std::string slurp(std::filesystem::path const& path) {
 }
 
 RunResult run_binary(std::string const& binary, std::vector<std::string> arguments,
-                     std::filesystem::path const& scratch, std::filesystem::path const& directory,
-                     int output_fd) {
+                     std::filesystem::path const& scratch, RunSettings const& settings) {
     arguments.insert(arguments.begin(), binary);
     std::vector<char*> argv;
     for (std::string& argument : arguments)
@@ -30,25 +75,17 @@ RunResult run_binary(std::string const& binary, std::vector<std::string> argumen
     argv.push_back(nullptr);
     std::filesystem::path const out = scratch / "stdout";
     std::filesystem::path const err = scratch / "stderr";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    if (!directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
-    if (output_fd >= 0)
-        posix_spawn_file_actions_adddup2(&actions, output_fd, 1);
-    else
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
+    std::filesystem::remove(out);
+    int input_fd = settings.input_file ? ::open(settings.input_file->c_str(), O_RDONLY) : -1;
+    if (settings.input) input_fd = piped(*settings.input);
     RunResult result;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
+    pid_t const pid = ::fork();
+    if (pid == 0) become(argv, settings, input_fd, out.c_str(), err.c_str());
+    if (input_fd >= 0) ::close(input_fd);
+    int status = 0;
+    if (pid > 0 && ::waitpid(pid, &status, 0) == pid)
         result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    if (output_fd < 0) result.out = slurp(out);
+    result.out = slurp(out);
     result.err = slurp(err);
     return result;
 }

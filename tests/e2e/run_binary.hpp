@@ -2,7 +2,9 @@
 // headless command line and of the cast and journal commands.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,13 +16,24 @@ struct RunResult {
     std::string err;
 };
 
+enum class StandardOutput { captured, full_device, closed };
+
+// How the binary is started, beyond its arguments.
+struct RunSettings {
+    std::filesystem::path directory = {};                  // the working folder, when given
+    std::optional<std::string> input = {};                 // piped to standard input
+    std::optional<std::filesystem::path> input_file = {};  // standard input; else /dev/null
+    StandardOutput output = StandardOutput::captured;      // in a file of `scratch`
+    int output_fd = -1;                                    // standard output, when given
+    // Bytes any file may grow to, SIGXFSZ ignored, so that a write past it fails (EFBIG).
+    std::optional<std::uint64_t> file_size_limit = {};
+};
+
 std::string slurp(std::filesystem::path const& path);
 
-// Runs `binary` with `arguments` and standard input from /dev/null; its standard output and
-// error go to files in `scratch`, or standard output to `output_fd` when one is given. Runs in
-// `directory` when one is given.
+// Runs `binary` with `arguments`; its standard output and error go to files in `scratch`,
+// unless the settings say otherwise.
 RunResult run_binary(std::string const& binary, std::vector<std::string> arguments,
-                     std::filesystem::path const& scratch,
-                     std::filesystem::path const& directory = {}, int output_fd = -1);
+                     std::filesystem::path const& scratch, RunSettings const& settings = {});
 
 }  // namespace runes::testing

@@ -50,7 +50,7 @@ TEST(CastOptions, MistakesAreUsageErrorsThatSayWhat) {
         {{"--clock", "12:00:30.00", "--clock", "12:00:30.00"}, "--clock only once"},
         {{"--journal="}, "--journal needs a file name"},
         {{"--headless"}, "not '--headless'"},
-        {{"--format", "\x1b[2J"}, "not '\\x1B[2J'"},  // quoted, never sent to the terminal
+        {{"--format", "\x1b[2J"}, "not '\\x1b[2J'"},  // quoted, never sent to the terminal
     };
     for (Case const& c : cases) {
         try {
