@@ -81,9 +81,10 @@ Headless options:
                       the numbered pictures of an earlier run are removed
   --snapshot-size WxH the snapshots as a window of that size shows them
                       (4:3, letterboxed; --square-pixels for 640 x 350's shape)
-  --clock TIME        fix the time of day that every clock read returns
 
 Window, terminal and headless:
+  --clock TIME        fix the time of day that every clock read returns, so a
+                      reading draws the same runes every time (HH:MM:SS.hh)
   --journal FILE      append each finished reading to FILE, one line of JSON
                       with the date, the time, the kind and the runes
 
