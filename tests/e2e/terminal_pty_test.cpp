@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "e2e/run_binary.hpp"
 #include "e2e/snapshot_reader.hpp"
 #include "platform/terminal_picture.hpp"
 #include "support/pseudo_terminal.hpp"
@@ -130,14 +131,11 @@ protected:
 
     // The rune page the headless platform draws after "  2 " with the clock.
     std::optional<Screen> headless_rune_page(std::string const& clock) {
-        PseudoTerminal unused;
-        std::string const keys = "  2 ";
-        pid_t const pid = start_runes(unused,
-                                      {"--headless", "--keys", keys, "--clock", clock,
-                                       "--snapshots", m_dir.string()},
-                                      k_utf8_xterm);
-        ended_within(pid, 10s);
-        return runes::testing::read_snapshot(m_dir / "0005.png");
+        fs::create_directories(m_dir);
+        runes::testing::run_binary(
+            RUNES_BINARY, {"--headless", "--keys", "  2 ", "--clock", clock, "--snapshots", "shots"},
+            m_dir, {.directory = m_dir});
+        return runes::testing::read_snapshot(m_dir / "shots" / "0005.png");
     }
 
     fs::path m_dir;

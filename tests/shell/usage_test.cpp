@@ -5,8 +5,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,16 +31,42 @@ std::string section(std::string const& text, std::string const& heading, std::st
     return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
-std::vector<std::string> matches(std::string const& text, std::regex const& pattern) {
-    std::vector<std::string> found;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), pattern);
-         it != std::sregex_iterator(); ++it)
-        found.push_back((*it)[1]);
-    return found;
+bool is_name_character(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
+}
+
+// The names written <Name> in the text, in order.
+std::vector<std::string> angle_names(std::string const& text) {
+    std::vector<std::string> names;
+    for (std::size_t open = text.find('<'); open != std::string::npos;
+         open = text.find('<', open + 1)) {
+        std::size_t end = open + 1;
+        while (end < text.size() && is_name_character(text[end]))
+            ++end;
+        if (end > open + 1 && end < text.size() && text[end] == '>')
+            names.push_back(text.substr(open + 1, end - open - 1));
+    }
+    return names;
+}
+
+// The first word after `prefix` on every line that starts with it.
+std::vector<std::string> first_words_after(std::string const& text, std::string const& prefix) {
+    std::vector<std::string> words;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.starts_with(prefix) || line.size() == prefix.size()) continue;
+        std::istringstream rest(line.substr(prefix.size()));
+        std::string word;
+        rest >> word;
+        words.push_back(word);
+    }
+    return words;
 }
 
 std::string without_roff_escapes(std::string text) {
-    return std::regex_replace(text, std::regex(R"(\\-)"), "-");
+    for (std::size_t at = text.find("\\-"); at != std::string::npos; at = text.find("\\-", at))
+        text.erase(at, 1);
+    return text;
 }
 
 // Every key name of the table, a run given by its first and last name.
@@ -48,7 +74,7 @@ std::vector<std::string> table_key_names() {
     std::string all;
     for (std::string const& name : key_name_list())
         all += name + " ";
-    return matches(all, std::regex("<([A-Za-z0-9-]+)>"));
+    return angle_names(all);
 }
 
 std::vector<std::string> table_exit_statuses() {
@@ -61,29 +87,65 @@ std::vector<std::string> table_exit_statuses() {
 TEST(Usage, ListsEveryKeyNameTheParserKnowsAndEveryExitStatus) {
     std::string const help = usage_text();
     std::vector<std::string> const names = table_key_names();
-    EXPECT_EQ(matches(help, std::regex("<([A-Za-z0-9-]+)>")), names);
+    EXPECT_EQ(angle_names(help), names);
     for (std::string const& name : names)
         EXPECT_NO_THROW(parse_key_script("<" + name + ">")) << name;
-    EXPECT_EQ(matches(section(help, "Exit status:", "\n"), std::regex(R"(\n  (\S+) )")),
-              table_exit_statuses());
-    for (std::string const& line : matches(help, std::regex("([^\n]*)\n")))
+    std::vector<std::string> statuses;
+    for (std::string const& word : first_words_after(section(help, "Exit status:", "\n"), "  "))
+        if (word[0] >= '0' && word[0] <= '9') statuses.push_back(word);
+    EXPECT_EQ(statuses, table_exit_statuses());
+    std::istringstream lines(help);
+    for (std::string line; std::getline(lines, line);)
         EXPECT_LE(line.size(), 79u) << line;
 }
 
 TEST(Usage, TheReadmeListsTheSameKeyNamesAndExitStatuses) {
     std::string const readme = read_file("README.md");
-    std::regex const name("`<([A-Za-z0-9-]+)>`");
-    EXPECT_EQ(matches(section(readme, "### Key scripts", "#"), name), table_key_names());
-    EXPECT_EQ(matches(section(readme, "### Exit status", "#"), std::regex(R"(\n\| ([0-9]\S*) \|)")),
-              table_exit_statuses());
+    EXPECT_EQ(angle_names(section(readme, "### Key scripts", "#")), table_key_names());
+    std::vector<std::string> statuses;
+    for (std::string const& cell : first_words_after(section(readme, "### Exit status", "#"), "| "))
+        if (cell[0] >= '0' && cell[0] <= '9') statuses.push_back(cell);
+    EXPECT_EQ(statuses, table_exit_statuses());
 }
 
 TEST(Usage, TheManualPageListsTheSameKeyNamesAndExitStatuses) {
     std::string const manual = without_roff_escapes(read_file("data/runes.6.in"));
-    EXPECT_EQ(matches(section(manual, ".SH KEY SCRIPTS", ".SH"), std::regex("<([A-Za-z0-9-]+)>")),
-              table_key_names());
-    EXPECT_EQ(matches(section(manual, ".SH EXIT STATUS", ".SH"), std::regex(R"(\.TP\n\.B (\S+))")),
-              table_exit_statuses());
+    EXPECT_EQ(angle_names(section(manual, ".SH KEY SCRIPTS", ".SH")), table_key_names());
+    std::string const statuses = section(manual, ".SH EXIT STATUS", ".SH");
+    std::vector<std::string> listed;
+    std::istringstream lines(statuses);
+    for (std::string line, previous; std::getline(lines, line); previous = line)
+        if (previous == ".TP" && line.starts_with(".B ")) listed.push_back(line.substr(3));
+    EXPECT_EQ(listed, table_exit_statuses());
+}
+
+// The "--name" options and the commands of the help, each once, in order.
+std::vector<std::string> help_options_and_commands() {
+    std::vector<std::string> found;
+    std::string const help = usage_text();
+    for (std::size_t at = help.find("--"); at != std::string::npos; at = help.find("--", at)) {
+        std::size_t end = at + 2;
+        while (end < help.size() && is_name_character(help[end]))
+            ++end;
+        std::string const option = help.substr(at, end - at);
+        if (std::find(found.begin(), found.end(), option) == found.end()) found.push_back(option);
+        at = end;
+    }
+    found.push_back("runes cast");
+    found.push_back("runes journal");
+    return found;
+}
+
+TEST(Usage, TheReadmeAndTheManualPageNameEveryOptionAndCommandOfTheHelp) {
+    std::string const readme = read_file("README.md");
+    std::string const manual = without_roff_escapes(read_file("data/runes.6.in"));
+    std::vector<std::string> const names = help_options_and_commands();
+    EXPECT_GT(names.size(), 12u);
+    for (std::string const& name : names) {
+        EXPECT_NE(usage_text().find(name), std::string::npos) << name;
+        EXPECT_NE(readme.find(name), std::string::npos) << name << " is not in the README";
+        EXPECT_NE(manual.find(name), std::string::npos) << name << " is not in the manual page";
+    }
 }
 
 }  // namespace
