@@ -182,7 +182,7 @@ TEST(CellReader, ScreenTextKeepsTheWordsOfEachRowAndDropsGraphicsUnderscoresAndO
     screen.print_text("Z");
     draw_line(screen, {0, 7 * 14}, {639, 8 * 14 + 13}, 14, LineKind::box);
     draw_line(screen, {8, 10 * 14 + 12}, {8 * 6 - 1, 10 * 14 + 12}, 14);  // a stroke like "_____"
-    ASSERT_EQ(read_text(screen, {11, 2}, 5), "_____");
+    ASSERT_EQ(read_text(screen, {11, 2}, 5), "#####") << "a line across cells is graphics";
     ScreenText expected{};
     expected[0] = "ONE  TWO";
     expected[3] = "A B";
