@@ -217,11 +217,12 @@ dumb_terminal() {
     grep -q '^runes: .*TERM=dumb' "$work/$name/stderr" || fail $name "$(cat "$work/$name/stderr")"
 }
 
-# Plain runes with a display that cannot be reached plays in the terminal instead.
+# Plain runes with a display that cannot be reached plays in the terminal instead. The system's
+# graphics libraries, tried first, keep allocations to the end, which LeakSanitizer would report.
 unreachable_display() {
     local name=nodisplay display=77
     while [ -e "/tmp/.X11-unix/X$display" ]; do display=$((display + 1)); done
-    start_game $name 25 "LANG=C.UTF-8 DISPLAY=:$display" " "
+    start_game $name 25 "LANG=C.UTF-8 DISPLAY=:$display ASAN_OPTIONS=detect_leaks=0" " "
     to_the_menu $name
     leave_through_the_exit_page $name
 }
