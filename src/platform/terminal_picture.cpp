@@ -54,7 +54,7 @@ StandInFont stand_in_font(CharacterSet characters) {
 
 }  // namespace
 
-PictureReader::PictureReader(CharacterSet characters) : m_characters(characters) {
+PictureReader::PictureReader(CharacterSet characters) {
     if (characters != CharacterSet::braille) m_stand_ins.emplace(stand_in_font(characters));
 }
 

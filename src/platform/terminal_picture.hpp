@@ -75,8 +75,7 @@ private:
     TerminalCell folded_cell(Screen const& screen, int column, PaletteColours const& colours) const;
     char32_t graphics_character(Glyph const& ink) const;
 
-    CharacterSet m_characters;
-    std::optional<StandIns> m_stand_ins;
+    std::optional<StandIns> m_stand_ins;  // for every character set but Braille
 };
 
 // Remembers what the terminal shows and writes only the cells that differ from it.
