@@ -100,7 +100,8 @@ void present(benchmark::State& state, Screen const* previous, Screen const& scre
         char const* name;
         ColourDepth depth;
     };
-    for (Depth const& d : {Depth{"16", ColourDepth::standard16}, {"256", ColourDepth::palette256},
+    for (Depth const& d : {Depth{"16", ColourDepth::standard16},
+                           {"256", ColourDepth::palette256},
                            {"24bit", ColourDepth::truecolour}}) {
         state.counters[std::string("whole_") + d.name] =
             static_cast<double>(bytes_between(nullptr, screen, d.depth));
@@ -202,15 +203,13 @@ void register_benchmarks() {
         Screen const& screen = pages[i].screen;
         benchmark::RegisterBenchmark(("BM_ReadPicture/" + pages[i].name).c_str(),
                                      [&screen](benchmark::State& s) { read_picture(s, screen); });
-        benchmark::RegisterBenchmark(("BM_Present/" + pages[i].name).c_str(),
-                                     [previous, &screen](benchmark::State& s) {
-                                         present(s, previous, screen);
-                                     });
+        benchmark::RegisterBenchmark(
+            ("BM_Present/" + pages[i].name).c_str(),
+            [previous, &screen](benchmark::State& s) { present(s, previous, screen); });
         if (previous)
-            benchmark::RegisterBenchmark(("BM_PresentOnPty/" + pages[i].name).c_str(),
-                                         [previous, &screen](benchmark::State& s) {
-                                             present_on_pty(s, *previous, screen);
-                                         });
+            benchmark::RegisterBenchmark(
+                ("BM_PresentOnPty/" + pages[i].name).c_str(),
+                [previous, &screen](benchmark::State& s) { present_on_pty(s, *previous, screen); });
     }
     benchmark::RegisterBenchmark("BM_KeyToLastByte", BM_KeyToLastByte)
         ->UseManualTime()

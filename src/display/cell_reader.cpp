@@ -136,14 +136,15 @@ std::optional<char> glyph_character(GlyphKey const& key) {
 }
 
 std::uint8_t const* band_start(Screen const& screen, int row) {
-    return screen.pixels().data() + static_cast<std::size_t>(row - 1) * k_cell_height * k_screen_width;
+    return screen.pixels().data() +
+           static_cast<std::size_t>(row - 1) * k_cell_height * k_screen_width;
 }
 
 }  // namespace
 
 CellReading read_cell_ink(Screen const& screen, Cell cell) {
-    std::uint8_t const* pixel = band_start(screen, cell.row) +
-                                static_cast<std::size_t>(cell.column - 1) * k_cell_width;
+    std::uint8_t const* pixel =
+        band_start(screen, cell.row) + static_cast<std::size_t>(cell.column - 1) * k_cell_width;
     std::array<PixelRow, k_cell_height> rows;
     PixelRow any = 0;
 #pragma GCC unroll 14
@@ -197,9 +198,10 @@ RowCells lit_cells(Screen const& screen, int row) {
 }
 
 bool cell_is_blank(Screen const& screen, Cell cell) {
-    std::uint8_t const* pixel = screen.pixels().data() +
-                                static_cast<std::size_t>(cell.row - 1) * k_cell_height * k_screen_width +
-                                static_cast<std::size_t>(cell.column - 1) * k_cell_width;
+    std::uint8_t const* pixel =
+        screen.pixels().data() +
+        static_cast<std::size_t>(cell.row - 1) * k_cell_height * k_screen_width +
+        static_cast<std::size_t>(cell.column - 1) * k_cell_width;
     PixelRow any = 0;
     for (int y = 0; y < k_cell_height; ++y, pixel += k_screen_width) {
         PixelRow row;

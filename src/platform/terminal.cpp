@@ -78,8 +78,7 @@ bool standard_streams_are_terminals() {
     return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;
 }
 
-TerminalPlatform::TerminalPlatform(int input_fd, int output_fd, TerminalTraits traits,
-                                   Clock clock)
+TerminalPlatform::TerminalPlatform(int input_fd, int output_fd, TerminalTraits traits, Clock clock)
     : m_input(input_fd),
       m_traits(traits),
       m_clock(clock),
@@ -218,7 +217,8 @@ void TerminalPlatform::end_by_signal(int signal) {
     release_terminal();
     m_signals.use_default_action(signal);
     std::raise(signal);
-    std::_Exit(exit_code_for_signal(signal));  // only if the signal's default is not to end the process
+    std::_Exit(
+        exit_code_for_signal(signal));  // only if the signal's default is not to end the process
 }
 
 void TerminalPlatform::query_size() {

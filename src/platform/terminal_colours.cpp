@@ -70,7 +70,7 @@ int nearest_palette_colour(Rgb colour) {
     int const mean = (colour.red + colour.green + colour.blue) / 3;
     int const grey = k_grey_start + std::clamp((mean - 8 + 5) / 10, 0, k_greys - 1);
     return distance(colour, palette_colour(grey)) < distance(colour, palette_colour(cube)) ? grey
-                                                                                         : cube;
+                                                                                           : cube;
 }
 
 void append_colour(std::string& out, Rgb colour, ColourDepth depth, Layer layer) {

@@ -18,7 +18,8 @@ int open_non_blocking_copy(int fd) {
     if (!name) return -1;
     int const copy = open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (copy < 0) return -1;
-    struct stat original {}, opened {};
+    struct stat original {
+    }, opened{};
     if (fstat(fd, &original) != 0 || fstat(copy, &opened) != 0 ||
         original.st_rdev != opened.st_rdev) {
         close(copy);

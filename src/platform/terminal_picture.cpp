@@ -60,7 +60,8 @@ PictureReader::PictureReader(CharacterSet characters) {
 
 char32_t PictureReader::graphics_character(Glyph const& ink) const {
     if (m_stand_ins) return m_stand_ins->character_for(ink);
-    bool const filled = std::all_of(ink.begin(), ink.end(), [](auto r) { return r == k_whole_row; });
+    bool const filled =
+        std::all_of(ink.begin(), ink.end(), [](auto r) { return r == k_whole_row; });
     return filled ? k_full_block : k_braille_blank + braille_dots(ink, k_cell_quarters);
 }
 
@@ -114,7 +115,8 @@ TerminalCell PictureReader::folded_cell(Screen const& screen, int column,
         return {U' ', background, background};
     CellReading const upper = read_cell_ink(screen, upper_cell);
     CellReading const lower = read_cell_ink(screen, lower_cell);
-    int const colour = (lit_pixels(upper.ink) >= lit_pixels(lower.ink) ? upper : lower).content.colour;
+    int const colour =
+        (lit_pixels(upper.ink) >= lit_pixels(lower.ink) ? upper : lower).content.colour;
     Rgb const foreground = colours[static_cast<std::size_t>(colour)];
     if (m_stand_ins) {
         Glyph halved{};
@@ -128,7 +130,8 @@ TerminalCell PictureReader::folded_cell(Screen const& screen, int column,
     std::array<std::uint8_t, 2 * k_cell_height> rows{};
     std::copy(upper.ink.begin(), upper.ink.end(), rows.begin());
     std::copy(lower.ink.begin(), lower.ink.end(), rows.begin() + k_cell_height);
-    bool const filled = std::all_of(rows.begin(), rows.end(), [](auto r) { return r == k_whole_row; });
+    bool const filled =
+        std::all_of(rows.begin(), rows.end(), [](auto r) { return r == k_whole_row; });
     constexpr std::array<int, 5> k_pair_quarters = {0, 7, 14, 21, 28};
     return {filled ? k_full_block : k_braille_blank + braille_dots(rows, k_pair_quarters),
             foreground, background};

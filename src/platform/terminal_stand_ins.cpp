@@ -169,8 +169,9 @@ char32_t StandIns::nearest_fill(Glyph const& ink) const {
         for (std::uint8_t const i : shape.lit)
             shared += pixels[i];
         int const lit_in_ink = static_cast<int>(std::count(pixels.begin(), pixels.end(), true));
-        double const score = static_cast<double>(shared) /
-                             static_cast<double>(lit_in_ink + static_cast<int>(shape.lit.size()) - shared);
+        double const score =
+            static_cast<double>(shared) /
+            static_cast<double>(lit_in_ink + static_cast<int>(shape.lit.size()) - shared);
         if (score > best_score) {
             best_score = score;
             best = shape.character;

@@ -133,8 +133,9 @@ protected:
     std::optional<Screen> headless_rune_page(std::string const& clock) {
         fs::create_directories(m_dir);
         runes::testing::run_binary(
-            RUNES_BINARY, {"--headless", "--keys", "  2 ", "--clock", clock, "--snapshots", "shots"},
-            m_dir, {.directory = m_dir});
+            RUNES_BINARY,
+            {"--headless", "--keys", "  2 ", "--clock", clock, "--snapshots", "shots"}, m_dir,
+            {.directory = m_dir});
         return runes::testing::read_snapshot(m_dir / "shots" / "0005.png");
     }
 

@@ -75,7 +75,10 @@ TEST(TerminalPictureTest, ALineAcrossCellsIsDotsWhateverPixelRowOfTheCellItFalls
         Screen screen = page_screen();
         int const y = 14 * 4 + offset;
         draw_line(screen, {0, y}, {639, y}, 14);
-        char32_t const dots = U'\u2800' + (offset < 4 ? 0x09 : offset < 7 ? 0x12 : offset < 11 ? 0x24 : 0xC0);
+        char32_t const dots = U'\u2800' + (offset < 4    ? 0x09
+                                           : offset < 7  ? 0x12
+                                           : offset < 11 ? 0x24
+                                                         : 0xC0);
         for (int column : {1, 40, 80})
             EXPECT_EQ(reader.cell(screen, {5, column}).character, dots)
                 << "a line on pixel row " << offset << " of the cells, column " << column;
@@ -128,7 +131,7 @@ Screen screen_with_lines_in_rows_24_and_25() {
     screen.print_text("Press spacebar to continue");
     draw_line(screen, {0, 14 * 23 + 5}, {639, 14 * 23 + 5}, 14);  // row 24, pixel row 5
     draw_line(screen, {0, 349}, {639, 349}, 14);                  // row 25, pixel row 13
-    draw_line(screen, {4, 0}, {4, 349}, 14);                       // a side down column 1
+    draw_line(screen, {4, 0}, {4, 349}, 14);                      // a side down column 1
     return screen;
 }
 
@@ -226,8 +229,9 @@ TEST(TerminalPictureTest, EachColourDepthHasItsCodes) {
 }
 
 TEST(TerminalPictureTest, TooSmallMessageIsOneCentredLineThatSaysHowToLeave) {
-    EXPECT_EQ(too_small_message(20, 70),
-              "\x1b[0m\x1b[2J\x1b[10;4Hrunes needs a terminal of 80 x 24; this one is 70 x 20. q quits");
+    EXPECT_EQ(
+        too_small_message(20, 70),
+        "\x1b[0m\x1b[2J\x1b[10;4Hrunes needs a terminal of 80 x 24; this one is 70 x 20. q quits");
     EXPECT_EQ(too_small_message(5, 40),
               "\x1b[0m\x1b[2J\x1b[3;2Hrunes needs at least 80 x 24; q quits");
     EXPECT_EQ(too_small_message(3, 24), "\x1b[0m\x1b[2J\x1b[2;2Hneeds 80 x 24; q quits");

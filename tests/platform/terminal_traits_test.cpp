@@ -63,7 +63,8 @@ TEST(TerminalTraits, TheLocaleSaysUtf8OrTheTerminalIsAsked) {
              Case{"C.UTF-8", "linux", Encoding::utf8, CharacterSet::console},
              Case{nullopt, "linux", Encoding::ask_the_terminal, CharacterSet::console},
          }) {
-        std::optional<TerminalTraits> traits = terminal_traits({c.term, nullopt, nullopt, c.locale});
+        std::optional<TerminalTraits> traits =
+            terminal_traits({c.term, nullopt, nullopt, c.locale});
         ASSERT_TRUE(traits);
         EXPECT_EQ(traits->encoding, c.encoding) << c.locale.value_or("(unset)");
         traits->encoding = Encoding::utf8;

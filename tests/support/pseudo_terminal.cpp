@@ -60,9 +60,8 @@ std::string PseudoTerminal::output(std::chrono::milliseconds quiet) {
 
 bool PseudoTerminal::wait_for(std::string_view text, std::chrono::milliseconds patience) {
     std::unique_lock lock(m_mutex);
-    return m_arrived.wait_for(lock, patience, [&] {
-        return m_output.find(text) != std::string::npos;
-    });
+    return m_arrived.wait_for(lock, patience,
+                              [&] { return m_output.find(text) != std::string::npos; });
 }
 
 int PseudoTerminal::unread_bytes() const {

@@ -52,8 +52,8 @@ private:
     int m_slave = -1;
     mutable std::mutex m_mutex;
     std::condition_variable m_arrived;
-    std::string m_output;       // read and not yet handed out
-    std::string m_unanswered;   // the tail where a request may begin
+    std::string m_output;      // read and not yet handed out
+    std::string m_unanswered;  // the tail where a request may begin
     std::optional<std::string> m_answer;
     bool m_reading = true;
     bool m_stopping = false;

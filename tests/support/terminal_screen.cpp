@@ -12,7 +12,8 @@ namespace runes::testing {
 TerminalScreen::TerminalScreen(int rows, int columns)
     : m_rows(rows),
       m_columns(columns),
-      m_cells(static_cast<std::size_t>(rows), std::u32string(static_cast<std::size_t>(columns), U' ')) {}
+      m_cells(static_cast<std::size_t>(rows),
+              std::u32string(static_cast<std::size_t>(columns), U' ')) {}
 
 void TerminalScreen::feed(std::string_view bytes) {
     Utf8Decoder utf8;
@@ -52,7 +53,9 @@ std::string TerminalScreen::line(int row) const {
 void TerminalScreen::control_sequence(std::string_view parameters, char final_byte) {
     if (final_byte == 'H') {
         std::size_t const separator = parameters.find(';');
-        auto number = [](std::string_view digits) { return digits.empty() ? 1 : std::stoi(std::string(digits)); };
+        auto number = [](std::string_view digits) {
+            return digits.empty() ? 1 : std::stoi(std::string(digits));
+        };
         m_row = std::clamp(number(parameters.substr(0, separator)), 1, m_rows);
         m_column = separator == std::string_view::npos
                        ? 1
@@ -66,7 +69,8 @@ void TerminalScreen::control_sequence(std::string_view parameters, char final_by
 }
 
 void TerminalScreen::put(char32_t character) {
-    m_cells[static_cast<std::size_t>(m_row - 1)][static_cast<std::size_t>(m_column - 1)] = character;
+    m_cells[static_cast<std::size_t>(m_row - 1)][static_cast<std::size_t>(m_column - 1)] =
+        character;
     if (m_column < m_columns) ++m_column;
 }
 
