@@ -158,6 +158,7 @@ void TerminalPlatform::ask_for_encoding() {
         report = find_cursor_report(answer);
     }
     m_traits.encoding = encoding_from_answer(report);
+    m_answer_outstanding = !report;
     m_decoder = KeyDecoder(input_encoding(m_traits));
     m_refused = KeyDecoder(input_encoding(m_traits));
     m_reader = PictureReader(character_set(m_traits));
@@ -282,7 +283,8 @@ void TerminalPlatform::read_input() {
     std::array<std::uint8_t, 256> bytes{};
     ssize_t const count = read(m_input, bytes.data(), bytes.size());
     if (count > 0) {
-        std::span const typed(bytes.data(), static_cast<std::size_t>(count));
+        std::span typed(bytes.data(), static_cast<std::size_t>(count));
+        if (m_answer_outstanding) typed = without_late_answer(typed);
         if (m_hold == Hold::taken && !layout())
             refuse_keys(typed);
         else
@@ -291,6 +293,17 @@ void TerminalPlatform::read_input() {
     }
     if (count < 0 && (errno == EINTR || errno == EAGAIN)) return;
     throw terminal_gone();  // end of input, or EIO once the terminal has hung up
+}
+
+// An answer that came after the wait is no key press: it is taken out of the input, once.
+std::span<std::uint8_t> TerminalPlatform::without_late_answer(std::span<std::uint8_t> bytes) {
+    std::string_view const text(reinterpret_cast<char const*>(bytes.data()), bytes.size());
+    std::optional<CursorReport> const report = find_cursor_report(text);
+    if (!report) return bytes;
+    m_answer_outstanding = false;
+    std::copy(bytes.begin() + static_cast<std::ptrdiff_t>(report->end), bytes.end(),
+              bytes.begin() + static_cast<std::ptrdiff_t>(report->begin));
+    return bytes.first(bytes.size() - (report->end - report->begin));
 }
 
 // What the terminal holds already was typed before the message came or went: while it came,

@@ -59,6 +59,7 @@ private:
     enum class Typed { for_the_game, at_the_message };
     void read_waiting_input(Typed typed);
     void refuse_keys(std::span<std::uint8_t const> bytes);
+    std::span<std::uint8_t> without_late_answer(std::span<std::uint8_t> bytes);
     void write_picture_bytes(std::string const& bytes);
 
     int m_input;
@@ -74,7 +75,8 @@ private:
     std::optional<TerminalPicture> m_picture;  // the last screen presented
     std::unique_ptr<termios> m_saved_modes;
     Hold m_hold = Hold::not_yet;
-    bool m_showing_message = false;  // the terminal is too small for the picture
+    bool m_showing_message = false;    // the terminal is too small for the picture
+    bool m_answer_outstanding = false;  // the terminal was asked and did not answer in time
     int m_rows = k_text_rows;
     int m_columns = k_text_columns;
 };

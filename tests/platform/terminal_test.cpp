@@ -256,6 +256,17 @@ bool waits_to_write(pid_t thread) {
     return call == SYS_ppoll || call == SYS_write;
 }
 
+// Over a slow link the answer may come after the game stopped waiting: it is no key press.
+TEST_F(TerminalPlatformTest, AnAnswerThatComesTooLateIsNoKey) {
+    TerminalTraits traits;
+    traits.encoding = Encoding::ask_the_terminal;
+    TerminalPlatform platform(pty.slave(), pty.slave(), traits, Clock());
+    platform.enter_graphics();
+    pty.type("\x1b[1;2Rk\x1b[1;2R");
+    EXPECT_EQ(platform.next_key(), 'k');
+    EXPECT_EQ(platform.next_key(), 0) << "a second one is a key: Shift+F3 on some terminals";
+}
+
 // Nobody reads the terminal, as over a stalled connection: a signal still gets through, and
 // the picture it interrupted is drawn whole once the output flows again.
 TEST(TerminalPlatformOutput, ABlockedWriteGivesWayToASignal) {
