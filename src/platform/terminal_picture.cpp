@@ -6,6 +6,7 @@
 #include <bit>
 #include <span>
 #include <string_view>
+#include <utility>
 
 #include "display/cell_reader.hpp"
 
@@ -160,15 +161,15 @@ void PictureEncoder::forget(int top_row, int left_column) {
     m_shown.reset();
     m_top_row = top_row;
     m_left_column = left_column;
-    m_cursor.reset();
-    m_foreground.reset();
-    m_background.reset();
+    m_pen = Pen{};
 }
 
 namespace {
 
 // The most one cell can take: a cursor move, both colours in 24-bit, a four-byte character.
 constexpr std::size_t k_most_bytes_per_cell = 64;
+// Above this share of changed cells the whole picture is written instead of the changes.
+constexpr int k_rewrite_percent = 40;
 
 char* put(char* out, std::string_view text) {
     return std::copy(text.begin(), text.end(), out);
@@ -208,39 +209,58 @@ char* put_utf8(char* out, char32_t character) {
 
 }  // namespace
 
-// Written into a buffer kept from call to call, which holds the largest change there can be.
+// When much of the picture changes, writing it whole from the top is shorter than jumping from
+// change to change, each jump a cursor move.
 std::string PictureEncoder::encode(TerminalPicture const& picture, RowLayout layout) {
     if (m_shown && m_shown_layout != layout) m_shown.reset();
+    if (m_shown && changed_cells(picture, layout) * 100 > rows_of(layout) * k_text_columns *
+                                                            k_rewrite_percent)
+        m_shown.reset();
+    std::string bytes = write_cells(picture, layout);
+    m_shown = picture;
+    m_shown_layout = layout;
+    return bytes;
+}
+
+int PictureEncoder::changed_cells(TerminalPicture const& picture, RowLayout layout) const {
+    int changed = 0;
+    for (int row = 1; row <= rows_of(layout); ++row)
+        for (int column = 1; column <= k_text_columns; ++column)
+            changed += !(m_shown->at(row, column, layout) == picture.at(row, column, layout));
+    return changed;
+}
+
+// Written into a buffer kept from call to call, which holds the largest change there can be.
+std::string PictureEncoder::write_cells(TerminalPicture const& picture, RowLayout layout) {
+    TerminalPicture const* const shown = m_shown ? &*m_shown : nullptr;
     m_buffer.resize(static_cast<std::size_t>(k_picture_cells) * k_most_bytes_per_cell);
     char* const start = m_buffer.data();
     char* out = start;
     for (int row = 1; row <= rows_of(layout); ++row) {
         for (int column = 1; column <= k_text_columns; ++column) {
             TerminalCell const& cell = picture.at(row, column, layout);
-            if (m_shown && m_shown->at(row, column, layout) == cell) continue;
+            if (shown && shown->at(row, column, layout) == cell) continue;
             out = move_to(out, row, column);
             out = set_colours(out, cell);
             out = put_utf8(out, cell.character);
             // With autowrap off the cursor stays put on the terminal's last column.
             if (column < k_text_columns)
-                m_cursor = Cell{row, column + 1};
+                m_pen.cursor = Cell{row, column + 1};
             else
-                m_cursor.reset();
+                m_pen.cursor.reset();
         }
     }
-    m_shown = picture;
-    m_shown_layout = layout;
     return std::string(start, out);
 }
 
 char* PictureEncoder::move_to(char* out, int row, int column) {
-    if (m_cursor == Cell{row, column}) return out;
+    if (m_pen.cursor == Cell{row, column}) return out;
     out = put(out, "\x1b[");
     out = put_decimal(out, m_top_row + row - 1);
     *out++ = ';';
     out = put_decimal(out, m_left_column + column - 1);
     *out++ = 'H';
-    m_cursor = Cell{row, column};
+    m_pen.cursor = Cell{row, column};
     return out;
 }
 
@@ -257,16 +277,16 @@ std::string const& PictureEncoder::colour_code(Rgb colour, Layer layer) {
 char* PictureEncoder::set_colours(char* out, TerminalCell const& cell) {
     if (m_depth == ColourDepth::none) return out;
     // A blank shows only its background, so it keeps whatever foreground is set.
-    bool const new_foreground = cell.character != U' ' && m_foreground != cell.foreground;
-    bool const new_background = m_background != cell.background;
+    bool const new_foreground = cell.character != U' ' && m_pen.foreground != cell.foreground;
+    bool const new_background = m_pen.background != cell.background;
     if (!new_foreground && !new_background) return out;
     out = put(out, "\x1b[");
     if (new_foreground) out = put(out, colour_code(cell.foreground, Layer::foreground));
     if (new_foreground && new_background) *out++ = ';';
     if (new_background) out = put(out, colour_code(cell.background, Layer::background));
     *out++ = 'm';
-    if (new_foreground) m_foreground = cell.foreground;
-    m_background = cell.background;
+    if (new_foreground) m_pen.foreground = cell.foreground;
+    m_pen.background = cell.background;
     return out;
 }
 

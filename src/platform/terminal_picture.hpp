@@ -90,12 +90,22 @@ public:
     std::string encode(TerminalPicture const& picture, RowLayout layout = RowLayout::full);
 
 private:
+    // Where the terminal's cursor stands and which colours it has set; unknown after a reset,
+    // and the cursor after the last column.
+    struct Pen {
+        std::optional<Cell> cursor;
+        std::optional<Rgb> foreground;
+        std::optional<Rgb> background;
+    };
+
     struct ColourCode {
         Rgb colour;
         Layer layer;
         std::string code;
     };
 
+    int changed_cells(TerminalPicture const& picture, RowLayout layout) const;
+    std::string write_cells(TerminalPicture const& picture, RowLayout layout);
     char* move_to(char* out, int row, int column);
     char* set_colours(char* out, TerminalCell const& cell);
     std::string const& colour_code(Rgb colour, Layer layer);
@@ -107,9 +117,7 @@ private:
     RowLayout m_shown_layout = RowLayout::full;
     int m_top_row = 1;
     int m_left_column = 1;
-    std::optional<Cell> m_cursor;  // terminal position, unknown after an edge or a reset
-    std::optional<Rgb> m_foreground;
-    std::optional<Rgb> m_background;
+    Pen m_pen;
 };
 
 // What the terminal shows while it is too small for the picture: one centred line on a cleared

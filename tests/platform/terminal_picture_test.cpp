@@ -198,6 +198,16 @@ TEST(TerminalPictureTest, EncoderWritesOnlyWhatChanged) {
     screen.print_text("I");
     EXPECT_EQ(encoder.encode(reader.read(screen)), "\x1b[3;11HI");
 
+    Screen changed = screen;  // most cells change: written whole, one cursor move, no jumps
+    for (int row = 1; row <= 15; ++row) {
+        changed.locate(row, 1);
+        changed.print_text(std::string(80, 'x'));
+    }
+    std::string const rewritten = encoder.encode(reader.read(changed));
+    EXPECT_EQ(rewritten.find("\x1b[1;1H"), 0u);
+    EXPECT_EQ(rewritten.find('H', 6), std::string::npos);
+    encoder.encode(reader.read(screen));
+
     encoder.forget(4, 11);  // a larger terminal, the picture in its middle
     std::string const moved = encoder.encode(reader.read(screen));
     EXPECT_EQ(moved.find("\x1b[4;11H"), 0u);
