@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "display/drawing.hpp"
@@ -198,14 +199,14 @@ TEST(TerminalPictureTest, EncoderWritesOnlyWhatChanged) {
     screen.print_text("I");
     EXPECT_EQ(encoder.encode(reader.read(screen)), "\x1b[3;11HI");
 
-    Screen changed = screen;  // most cells change: written whole, one cursor move, no jumps
+    Screen changed = screen;  // most cells change: written whole, one cursor move a row
     for (int row = 1; row <= 15; ++row) {
         changed.locate(row, 1);
         changed.print_text(std::string(80, 'x'));
     }
     std::string const rewritten = encoder.encode(reader.read(changed));
     EXPECT_EQ(rewritten.find("\x1b[1;1H"), 0u);
-    EXPECT_EQ(rewritten.find('H', 6), std::string::npos);
+    EXPECT_EQ(std::count(rewritten.begin(), rewritten.end(), 'H'), k_text_rows);
     encoder.encode(reader.read(screen));
 
     encoder.forget(4, 11);  // a larger terminal, the picture in its middle
