@@ -160,8 +160,10 @@ walk_through() {
     local coloured
     coloured=$(tmx capture-pane -p -e -t $name)
     grep -qF $'\e[48;5;248m' <<<"$(head -1 <<<"$coloured")" || fail $name "the background is not light grey"
-    grep -qF $'\e[38;5;127mRUNES' <<<"$coloured" || fail $name "the menu title is not magenta"
-    grep -qF $'\e[38;5;227m\u2847' <<<"$coloured" || fail $name "the frame is not yellow Braille"
+    # A colour holds until the next code, which may set the background first.
+    grep -qP '\e\[38;5;127m(\e\[[0-9;]*m)*RUNES' <<<"$coloured" || fail $name "the menu title is not magenta"
+    grep -qP '\e\[38;5;227m(\e\[[0-9;]*m)*[\x{2800}-\x{28FF}]' <<<"$coloured" ||
+        fail $name "the frame is not yellow Braille"
     one_rune_reading $name
     leave_through_the_exit_page $name
 }
