@@ -157,6 +157,7 @@ public:
 
 private:
     void start_session(std::size_t index);
+    void start_until_title(std::size_t index);
     void find_game(Session& session);
     void play(std::string const& keys, bool until_ended);
     bool all_done(std::string const& keys, bool until_ended) const;
@@ -165,6 +166,7 @@ private:
     void step(Session& session, std::string const& keys, Moment now);
     bool page_complete(Session const& session, Moment now) const;
     Moment next_due(Moment now);
+    long long server_cpu_ns() const;
     void report_memory();
     void report_idle();
     void report_play();
@@ -174,6 +176,8 @@ private:
     int m_epoll;
     std::vector<Session> m_sessions;
     std::vector<double> m_latencies_ms;
+    long long m_server_ready_ns = 0;
+    long long m_server_played_ns = 0;
     std::mt19937 m_random{15};
 };
 
@@ -201,6 +205,21 @@ void Bench::start_session(std::size_t index) {
     epoll_ctl(m_epoll, EPOLL_CTL_ADD, session.fd, &event);
     session.awaiting = true;  // the title page is the answer to starting
     session.sent = Steady::now();
+}
+
+void Bench::start_until_title(std::size_t index) {
+    start_session(index);
+    Session& session = m_sessions[index];
+    while (session.awaiting && !session.ended) {
+        pollfd one{session.fd, static_cast<short>(POLLIN), 0};
+        poll(&one, 1, m_settings.quiet_ms);
+        read_output(session, Steady::now());
+        if (session.game == 0 && session.bytes_since_key > 0) find_game(session);
+        if (session.game != 0 && page_complete(session, Steady::now())) session.awaiting = false;
+    }
+    if (session.ended || session.game == 0)
+        throw std::runtime_error("session " + std::to_string(index + 1) + " started no game");
+    session.cpu_ready_ns = cpu_ns(session.game);
 }
 
 // The one runes process below the parent that no earlier session has taken.
@@ -303,6 +322,15 @@ void Bench::play(std::string const& keys, bool until_ended) {
     }
 }
 
+// What the server's processes beside the games (sshd's for each connection) have used.
+long long Bench::server_cpu_ns() const {
+    long long ns = 0;
+    if (m_settings.game_parent == 0) return ns;
+    for (pid_t const pid : descendants_of(m_settings.game_parent))
+        if (!is_game(pid)) ns += cpu_ns(pid);
+    return ns;
+}
+
 void Bench::report_memory() {
     std::vector<double> unique;
     Memory total;
@@ -357,6 +385,13 @@ void Bench::report_play() {
     std::printf("CPU per game: start-up to the title %.2f ms (p50), per key %.3f ms (p50),"
                 " %.3f ms (max)\n", percentile(start_ms, 0.5), percentile(per_key_ms, 0.5),
                 percentile(per_key_ms, 1.0));
+    if (m_settings.game_parent != 0) {
+        int keys = 0;
+        for (Session const& session : m_sessions) keys += session.keys_played;
+        std::printf("  and the server's processes beside the games: %.3f ms per key\n",
+                    static_cast<double>(m_server_played_ns - m_server_ready_ns) / 1e6 /
+                        std::max(1, keys));
+    }
     std::printf("key press to last byte (%zu keys): p50 %.3f ms, p99 %.3f ms, max %.3f ms\n",
                 m_latencies_ms.size(), percentile(m_latencies_ms, 0.5),
                 percentile(m_latencies_ms, 0.99), percentile(m_latencies_ms, 1.0));
@@ -375,25 +410,17 @@ void Bench::collect_statuses() {
 }
 
 void Bench::run() {
+    std::printf("%d sessions, %zu keys each, %d to %d ms between a page and the next key\n",
+                m_settings.sessions, m_settings.keys.size(), m_settings.think_min_ms,
+                m_settings.think_max_ms);
     m_sessions.resize(static_cast<std::size_t>(m_settings.sessions));
     // One at a time, so that each game below a server is known by the order it came in.
-    for (std::size_t i = 0; i < m_sessions.size(); ++i) {
-        start_session(i);
-        while (m_sessions[i].awaiting && !m_sessions[i].ended) {
-            pollfd one{m_sessions[i].fd, static_cast<short>(POLLIN), 0};
-            poll(&one, 1, m_settings.quiet_ms);
-            read_output(m_sessions[i], Steady::now());
-            if (m_sessions[i].game == 0 && m_sessions[i].bytes_since_key > 0) find_game(m_sessions[i]);
-            if (m_sessions[i].game != 0 && page_complete(m_sessions[i], Steady::now()))
-                m_sessions[i].awaiting = false;
-        }
-        if (m_sessions[i].ended || m_sessions[i].game == 0)
-            throw std::runtime_error("session " + std::to_string(i + 1) + " did not start a game");
-        m_sessions[i].cpu_ready_ns = cpu_ns(m_sessions[i].game);
-    }
+    for (std::size_t i = 0; i < m_sessions.size(); ++i) start_until_title(i);
     m_latencies_ms.clear();
+    m_server_ready_ns = server_cpu_ns();
     play(m_settings.keys, false);
     for (Session& session : m_sessions) session.cpu_played_ns = cpu_ns(session.game);
+    m_server_played_ns = server_cpu_ns();
     report_play();
     report_memory();
     report_idle();

@@ -6,48 +6,18 @@ set -uo pipefail
 
 runes=$(realpath "$1")
 settings=$(realpath "$2")
+source "$(dirname "$0")/sshd.sh"
 skip() { echo "$1"; exit 77; }
-
-sshd=$(command -v sshd || echo /usr/sbin/sshd)
-[ -x "$sshd" ] || skip "openssh-server is not installed (no sshd)"
-command -v ssh >/dev/null && command -v ssh-keygen >/dev/null ||
-    skip "openssh-client is not installed (no ssh or ssh-keygen)"
+why=$(sshd_missing)
+[ -z "$why" ] || skip "$why"
 command -v tmux >/dev/null || skip "tmux is not installed"
-user=$(id -un)
-# ForceCommand goes through the login shell, which must be able to run a command.
-case "$(getent passwd "$user" | cut -d: -f7)" in
-    "" | */nologin | */false) skip "the login shell of $user cannot run ForceCommand" ;;
-esac
-# As root, sshd wants /run/sshd and writes login records: both go into a private mount
-# namespace, so the machine is left as it was.
-if [ "$(id -u)" = 0 ] && ! unshare --mount --propagation private true 2>/dev/null; then
-    skip "as root this test needs a private mount namespace (unshare --mount), which is refused here"
-fi
 
 work=$(mktemp -d)
 failures=0
-sshd_pid=
 agent_pid=
 
 tmx() { tmux -S "$work/tmux.socket" "$@"; }
 
-# Every process started below sshd, deepest last.
-descendants_of() {
-    local child
-    for child in $(ps -o pid= --ppid "$1" 2>/dev/null); do
-        echo "$child"
-        descendants_of "$child"
-    done
-}
-stop_sshd() {
-    [ -n "$sshd_pid" ] || return 0
-    local sessions
-    sessions=$(descendants_of "$sshd_pid")
-    [ -n "$sessions" ] && kill $sessions 2>/dev/null
-    kill "$sshd_pid" 2>/dev/null
-    wait "$sshd_pid" 2>/dev/null
-    sshd_pid=
-}
 cleanup() {
     tmx kill-server 2>/dev/null
     [ -n "$agent_pid" ] && kill "$agent_pid" 2>/dev/null
@@ -85,67 +55,6 @@ wait_for() {
     eventually shows "$1" "$2" || fail "$1" "'$2' never appeared; the screen was:
 $(screen_of "$1")"
 }
-
-# Becomes CMD, with the private /run and login records that sshd needs when it runs as root;
-# called in a subshell of its own, so that CMD keeps the subshell's process id.
-exec_in_private_mounts() {
-    [ "$(id -u)" = 0 ] || exec "$@"
-    local records=$work/records file
-    mkdir -p "$records"
-    local script="mount -t tmpfs -o mode=755 tmpfs /run && mkdir -m 755 /run/sshd"
-    for file in /var/log/wtmp /var/log/btmp /var/log/lastlog; do
-        [ -e "$file" ] || continue
-        : >"$records/${file##*/}"
-        script+=" && mount --bind $records/${file##*/} $file"
-    done
-    exec unshare --mount --propagation private sh -c "$script && exec \"\$@\"" sh "$@"
-}
-
-# The project's settings, with the drop-in folder and what names this machine's user, key
-# file, host key, port and program put in their place. Later options cannot win in
-# sshd_config, so the places are given on the command line, which comes first.
-write_settings() {
-    mkdir -p "$work/sshd_config.d"
-    sed "s|^Include /etc/ssh/runes/sshd_config.d/|Include $work/sshd_config.d/|" \
-        "$settings/sshd_config" >"$work/sshd_config"
-    grep -q "^Include $work/sshd_config.d/" "$work/sshd_config" ||
-        fail settings "sshd_config has no Include of /etc/ssh/runes/sshd_config.d/"
-    ssh-keygen -q -t ed25519 -N '' -C "runes test host" -f "$work/host_key"
-    ssh-keygen -q -t ed25519 -N '' -C "runes test player" -f "$work/player_key"
-    cp "$work/player_key.pub" "$work/authorized_keys"
-    sshd_options=(-f "$work/sshd_config" -o "HostKey=$work/host_key" -o "PidFile=$work/sshd.pid"
-                  -o "AllowUsers=$user" -o "AuthorizedKeysFile=$work/authorized_keys"
-                  -o StrictModes=no -o "ForceCommand=$runes --terminal")
-    # The game account is never root; when the test runs as root, root stands in for it.
-    [ "$(id -u)" = 0 ] && sshd_options+=(-o PermitRootLogin=prohibit-password)
-}
-
-# Starts sshd on a free high port of 127.0.0.1, trying another port when one is taken.
-start_sshd() {
-    local attempt
-    for attempt in $(seq 10); do
-        port=$((20000 + RANDOM % 40000))
-        : >"$work/sshd.log"
-        exec_in_private_mounts "$sshd" -D -e "${sshd_options[@]}" -o "Port=$port" \
-            -o ListenAddress=127.0.0.1 2>"$work/sshd.log" &
-        sshd_pid=$!
-        if eventually has_text "$work/sshd.log" "Server listening on 127.0.0.1 port $port"; then
-            echo "[127.0.0.1]:$port $(cut -d' ' -f1,2 "$work/host_key.pub")" >"$work/known_hosts"
-            # The client as a player runs it: this user's settings and agent left out, the
-            # host key known.
-            client=(ssh -F /dev/null -p "$port" -i "$work/player_key" -o IdentitiesOnly=yes
-                    -o BatchMode=yes -o UserKnownHostsFile="$work/known_hosts"
-                    -o GlobalKnownHostsFile=/dev/null -o StrictHostKeyChecking=yes)
-            return 0
-        fi
-        stop_sshd
-        has_text "$work/sshd.log" "Bind to port" || break
-    done
-    fail sshd "sshd did not start: $(cat "$work/sshd.log")"
-    return 1
-}
-
-player=$user@127.0.0.1
 
 # The game that sshd started for the one connection there is.
 game_pid() {
@@ -294,9 +203,13 @@ open_set_up_reads() {
     rm "$work/sshd_config.d/open.conf"
 }
 
-write_settings
-open_set_up_reads
-if start_sshd; then
+# Both set variables of this shell, so they tell what went wrong through a file.
+if ! write_sshd_settings >"$work/why"; then
+    fail settings "$(cat "$work/why")"
+elif ! start_sshd >"$work/why"; then
+    fail sshd "$(cat "$work/why")"
+else
+    open_set_up_reads
     walk_through
     command_ignored
     forwarding_refused
