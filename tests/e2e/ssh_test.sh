@@ -203,6 +203,15 @@ open_set_up_reads() {
     rm "$work/sshd_config.d/open.conf"
 }
 
+# The service manager's files read without a complaint, where systemd's tools are at hand.
+units_read() {
+    command -v systemd-analyze >/dev/null || return 0
+    local complaints
+    complaints=$(cd "$settings" && systemd-analyze verify --man=no runes-ssh.socket \
+        runes-ssh@.service 2>&1)
+    [ -z "$complaints" ] || fail units "$complaints"
+}
+
 # Both set variables of this shell, so they tell what went wrong through a file.
 if ! write_sshd_settings >"$work/why"; then
     fail settings "$(cat "$work/why")"
@@ -215,6 +224,7 @@ else
     forwarding_refused
 fi
 login_shell_plays
+units_read
 
 [ "$failures" -eq 0 ] && echo "all ssh runs passed"
 exit $((failures > 0))
