@@ -38,9 +38,9 @@ struct Settings {
     std::string keys = k_default_keys;
     int think_min_ms = 500;  // a player's pause between seeing a page and the next key
     int think_max_ms = 1500;
-    int quiet_ms = 2;        // no byte for this long, and the game back in poll: the page is out
+    int quiet_ms = 2;  // no byte for this long, and the game back in poll: the page is out
     int idle_seconds = 5;
-    pid_t game_parent = 0;   // the games are not the commands but runes processes below this
+    pid_t game_parent = 0;  // the games are not the commands but runes processes below this
     std::vector<std::string> command;
     std::vector<std::string> environment = {"TERM=xterm-256color", "LANG=C.UTF-8"};
 };
@@ -120,10 +120,11 @@ bool waits_for_a_key(pid_t pid) {
 
 std::vector<pid_t> children_of(pid_t parent) {
     std::vector<pid_t> children;
-    std::string const path = "/proc/" + std::to_string(parent) + "/task/" +
-                             std::to_string(parent) + "/children";
+    std::string const path =
+        "/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children";
     std::istringstream list(read_text(path));
-    for (pid_t child = 0; list >> child;) children.push_back(child);
+    for (pid_t child = 0; list >> child;)
+        children.push_back(child);
     return children;
 }
 
@@ -161,7 +162,7 @@ private:
     void find_game(Session& session);
     void play(std::string const& keys, bool until_ended);
     bool all_done(std::string const& keys, bool until_ended) const;
-    int timeout_ms(Moment now) const;
+    int timeout_ms(std::size_t key_count, Moment now) const;
     void read_output(Session& session, Moment now);
     void step(Session& session, std::string const& keys, Moment now);
     bool page_complete(Session const& session, Moment now) const;
@@ -187,13 +188,16 @@ void Bench::start_session(std::size_t index) {
     size.ws_row = 25;
     size.ws_col = 80;
     session.command = forkpty(&session.fd, nullptr, nullptr, &size);
-    if (session.command < 0) throw std::runtime_error(std::string("forkpty: ") + std::strerror(errno));
+    if (session.command < 0)
+        throw std::runtime_error(std::string("forkpty: ") + std::strerror(errno));
     if (session.command == 0) {
         std::vector<char*> arguments;
-        for (std::string& word : m_settings.command) arguments.push_back(word.data());
+        for (std::string& word : m_settings.command)
+            arguments.push_back(word.data());
         arguments.push_back(nullptr);
         std::vector<char*> environment;
-        for (std::string& entry : m_settings.environment) environment.push_back(entry.data());
+        for (std::string& entry : m_settings.environment)
+            environment.push_back(entry.data());
         environment.push_back(nullptr);
         execve(arguments[0], arguments.data(), environment.data());
         _exit(127);
@@ -290,14 +294,16 @@ bool Bench::all_done(std::string const& keys, bool until_ended) const {
     });
 }
 
-int Bench::timeout_ms(Moment now) const {
+// Until the next thing to do: a page to look at again, or a key that is due. Sessions that
+// have typed all their keys wait for nothing.
+int Bench::timeout_ms(std::size_t key_count, Moment now) const {
     double wait = 100;
     for (Session const& session : m_sessions) {
-        if (session.ended) continue;
+        if (session.ended || (!session.awaiting && session.next_key >= key_count)) continue;
         // Out of quiet time but the game still busy: look again in a millisecond.
         if (session.awaiting && session.bytes_since_key > 0)
-            wait = std::min(wait, std::max(1.0, m_settings.quiet_ms -
-                                                     ms_between(session.last_byte, now)));
+            wait = std::min(
+                wait, std::max(1.0, m_settings.quiet_ms - ms_between(session.last_byte, now)));
         else if (!session.awaiting)
             wait = std::min(wait, ms_between(now, session.due));
     }
@@ -315,10 +321,12 @@ void Bench::play(std::string const& keys, bool until_ended) {
     std::vector<epoll_event> events(m_sessions.size());
     while (!all_done(keys, until_ended)) {
         int const ready = epoll_wait(m_epoll, events.data(), static_cast<int>(events.size()),
-                                     timeout_ms(Steady::now()));
+                                     timeout_ms(keys.size(), Steady::now()));
         Moment const now = Steady::now();
-        for (int i = 0; i < ready; ++i) read_output(m_sessions[events[i].data.u64], now);
-        for (Session& session : m_sessions) step(session, keys, Steady::now());
+        for (int i = 0; i < ready; ++i)
+            read_output(m_sessions[events[i].data.u64], now);
+        for (Session& session : m_sessions)
+            step(session, keys, Steady::now());
     }
 }
 
@@ -352,8 +360,10 @@ void Bench::report_memory() {
         others.unique_kb += memory.unique_kb;
         others.rss_kb += memory.rss_kb;
     }
-    std::printf("  and the server's processes for each session beside the game: unique %ld kB,"
-                " Rss %ld kB\n", others.unique_kb / n, others.rss_kb / n);
+    std::printf(
+        "  and the server's processes for each session beside the game: unique %ld kB,"
+        " Rss %ld kB\n",
+        others.unique_kb / n, others.rss_kb / n);
 }
 
 void Bench::report_idle() {
@@ -382,19 +392,22 @@ void Bench::report_play() {
         per_key_ms.push_back(static_cast<double>(session.cpu_played_ns - session.cpu_ready_ns) /
                              1e6 / std::max(1, session.keys_played));
     }
-    std::printf("CPU per game: start-up to the title %.2f ms (p50), per key %.3f ms (p50),"
-                " %.3f ms (max)\n", percentile(start_ms, 0.5), percentile(per_key_ms, 0.5),
-                percentile(per_key_ms, 1.0));
+    std::printf(
+        "CPU per game: start-up to the title %.2f ms (p50), per key %.3f ms (p50),"
+        " %.3f ms (max)\n",
+        percentile(start_ms, 0.5), percentile(per_key_ms, 0.5), percentile(per_key_ms, 1.0));
     if (m_settings.game_parent != 0) {
         int keys = 0;
-        for (Session const& session : m_sessions) keys += session.keys_played;
-        std::printf("  and the server's processes beside the games: %.3f ms per key\n",
-                    static_cast<double>(m_server_played_ns - m_server_ready_ns) / 1e6 /
-                        std::max(1, keys));
+        for (Session const& session : m_sessions)
+            keys += session.keys_played;
+        std::printf(
+            "  and the server's processes beside the games: %.3f ms per key\n",
+            static_cast<double>(m_server_played_ns - m_server_ready_ns) / 1e6 / std::max(1, keys));
     }
-    std::printf("key press to last byte (%zu keys): p50 %.3f ms, p99 %.3f ms, max %.3f ms\n",
-                m_latencies_ms.size(), percentile(m_latencies_ms, 0.5),
-                percentile(m_latencies_ms, 0.99), percentile(m_latencies_ms, 1.0));
+    std::printf(
+        "key press to last byte (%zu keys): p50 %.3f ms, p90 %.3f ms, p99 %.3f ms, max %.3f ms\n",
+        m_latencies_ms.size(), percentile(m_latencies_ms, 0.5), percentile(m_latencies_ms, 0.9),
+        percentile(m_latencies_ms, 0.99), percentile(m_latencies_ms, 1.0));
 }
 
 void Bench::collect_statuses() {
@@ -407,6 +420,11 @@ void Bench::collect_statuses() {
     }
     std::printf("ended through the exit page with status 0: %d of %zu\n", played,
                 m_sessions.size());
+    rusage self{};
+    getrusage(RUSAGE_SELF, &self);
+    std::printf("this driver used %.0f ms CPU in all\n",
+                static_cast<double>(self.ru_utime.tv_sec + self.ru_stime.tv_sec) * 1e3 +
+                    static_cast<double>(self.ru_utime.tv_usec + self.ru_stime.tv_usec) / 1e3);
 }
 
 void Bench::run() {
@@ -415,11 +433,13 @@ void Bench::run() {
                 m_settings.think_max_ms);
     m_sessions.resize(static_cast<std::size_t>(m_settings.sessions));
     // One at a time, so that each game below a server is known by the order it came in.
-    for (std::size_t i = 0; i < m_sessions.size(); ++i) start_until_title(i);
+    for (std::size_t i = 0; i < m_sessions.size(); ++i)
+        start_until_title(i);
     m_latencies_ms.clear();
     m_server_ready_ns = server_cpu_ns();
     play(m_settings.keys, false);
-    for (Session& session : m_sessions) session.cpu_played_ns = cpu_ns(session.game);
+    for (Session& session : m_sessions)
+        session.cpu_played_ns = cpu_ns(session.game);
     m_server_played_ns = server_cpu_ns();
     report_play();
     report_memory();
@@ -452,18 +472,26 @@ Settings parse_settings(int argc, char** argv) {
         }
         if (i + 1 >= argc) throw std::runtime_error(option + " needs a value");
         std::string const value = argv[++i];
-        if (option == "--sessions") settings.sessions = std::stoi(value);
-        else if (option == "--keys") settings.keys = value;
-        else if (option == "--idle") settings.idle_seconds = std::stoi(value);
-        else if (option == "--quiet") settings.quiet_ms = std::stoi(value);
-        else if (option == "--games-below") settings.game_parent = std::stoi(value);
-        else if (option == "--env") settings.environment.push_back(value);
+        if (option == "--sessions")
+            settings.sessions = std::stoi(value);
+        else if (option == "--keys")
+            settings.keys = value;
+        else if (option == "--idle")
+            settings.idle_seconds = std::stoi(value);
+        else if (option == "--quiet")
+            settings.quiet_ms = std::stoi(value);
+        else if (option == "--games-below")
+            settings.game_parent = std::stoi(value);
+        else if (option == "--env")
+            settings.environment.push_back(value);
         else if (option == "--think") {
             settings.think_min_ms = std::stoi(value);
             settings.think_max_ms = std::stoi(value.substr(value.find(':') + 1));
-        } else throw std::runtime_error("unknown option " + option);
+        } else
+            throw std::runtime_error("unknown option " + option);
     }
-    for (++i; i < argc; ++i) settings.command.emplace_back(argv[i]);
+    for (++i; i < argc; ++i)
+        settings.command.emplace_back(argv[i]);
     if (settings.command.empty()) throw std::runtime_error("no COMMAND after --");
     if (settings.sessions < 1) throw std::runtime_error("--sessions needs at least 1");
     return settings;

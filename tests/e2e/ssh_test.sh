@@ -82,7 +82,8 @@ expect_a_bare_game() {
     [ "$(tr '\0' ' ' <"/proc/$pid/cmdline")" = "$runes --terminal " ] ||
         fail "$name" "the game runs as '$(tr '\0' ' ' <"/proc/$pid/cmdline")'"
     local files
-    files=$(find "/proc/$pid/fd" -mindepth 1 -printf '%l\n' | grep -vE '^(/dev/pts/[0-9]+|pipe:\[[0-9]+\])$')
+    files=$(find "/proc/$pid/fd" -mindepth 1 -printf '%l\n' |
+        grep -vE '^(/dev/pts/[0-9]+|pipe:\[[0-9]+\])$')
     [ -z "$files" ] && return 0
     fail "$name" "the game has files open: $files"
 }
@@ -115,7 +116,7 @@ EOF
     expect_a_bare_game $name
 
     # One session per connection: a second one over the same connection is refused.
-    "${client[@]}" -S "$work/control" -o ControlMaster=no -T "$player" true \
+    timeout 20 "${client[@]}" -S "$work/control" -o ControlMaster=no -T "$player" true \
         >/dev/null 2>"$dir/second" </dev/null
     has_text "$dir/second" "Session open refused by peer" ||
         fail $name "a second session was not refused: $(cat "$dir/second")"
@@ -148,7 +149,7 @@ EOF
 # Without a terminal the game says it needs one; the command asked for never runs.
 command_ignored() {
     local output status
-    output=$("${client[@]}" "$player" "id; touch $work/touched" </dev/null 2>&1)
+    output=$(timeout 20 "${client[@]}" "$player" "id; touch $work/touched" </dev/null 2>&1)
     status=$?
     [ $status = 1 ] || fail command "ssh ended with $status, not the game's 1"
     grep -q "uid=" <<<"$output" && fail command "the client's command ran: $output"
@@ -157,14 +158,15 @@ command_ignored() {
         fail command "the game did not answer: $output"
 }
 
-# TCP forwarding either way is refused, and stdio forwarding too.
+# TCP forwarding either way is refused, and stdio forwarding too. A client that were let forward
+# would stay connected: timeout ends it.
 forwarding_refused() {
     local output
-    output=$("${client[@]}" -N -o ExitOnForwardFailure=yes -R "127.0.0.1:0:127.0.0.1:$port" \
-        "$player" </dev/null 2>&1) && fail forwarding "ssh -R stayed connected"
+    output=$(timeout 20 "${client[@]}" -N -o ExitOnForwardFailure=yes \
+        -R "127.0.0.1:0:127.0.0.1:$port" "$player" </dev/null 2>&1) && fail forwarding "ssh -R stayed connected"
     grep -qF "remote port forwarding failed" <<<"$output" ||
         fail forwarding "ssh -R was not refused: $output"
-    output=$("${client[@]}" -W "127.0.0.1:$port" "$player" </dev/null 2>&1) &&
+    output=$(timeout 20 "${client[@]}" -W "127.0.0.1:$port" "$player" </dev/null 2>&1) &&
         fail forwarding "ssh -W succeeded"
     grep -qF "administratively prohibited" <<<"$output" ||
         fail forwarding "ssh -W was not refused: $output"
@@ -177,7 +179,8 @@ login_shell_plays() {
     sed "s|/usr/bin/runes|$runes|" "$settings/runes-login" >"$work/runes-login"
     grep -qF "exec $runes --terminal" "$work/runes-login" || fail $name "runes-login runs no runes"
     tmx new-session -d -s $name -x 80 -y 25 \
-        "env LANG=C.UTF-8 sh $work/runes-login -c 'id; touch $work/touched'; echo ended; exec sleep 600"
+        "env LANG=C.UTF-8 sh $work/runes-login -c 'id; touch $work/touched'; echo ended;
+         exec sleep 600"
     wait_for $name "RUNE ORVEX!"
     tmx send-keys -t $name ' '
     eventually hides $name "RUNE ORVEX!" || fail $name "the title page stayed"

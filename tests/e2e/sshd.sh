@@ -13,7 +13,7 @@ sshd_missing() {
     elif [ "$(id -u)" = 0 ] && ! unshare --mount --propagation private true 2>/dev/null; then
         # As root, sshd wants /run/sshd and writes login records: both go into a private mount
         # namespace, so the machine is left as it was.
-        echo "as root, sshd needs a private mount namespace (unshare --mount), which is refused here"
+        echo "as root, sshd needs a private mount namespace (unshare --mount), refused here"
     else
         # ForceCommand goes through the login shell, which must be able to run a command.
         case "$(getent passwd "$(id -un)" | cut -d: -f7)" in
