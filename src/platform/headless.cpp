@@ -19,8 +19,13 @@ std::string snapshot_name(std::size_t number) {
 }  // namespace
 
 HeadlessPlatform::HeadlessPlatform(std::vector<unsigned char> keys, Clock clock,
-                                   std::optional<std::filesystem::path> snapshot_dir)
+                                   std::optional<std::filesystem::path> snapshot_dir,
+                                   std::optional<SnapshotPicture> picture)
     : m_keys(keys.begin(), keys.end()), m_clock(clock), m_snapshot_dir(std::move(snapshot_dir)) {
+    if (picture) {
+        m_scaler.emplace(picture->size, picture->shape);
+        m_picture.resize(static_cast<std::size_t>(picture->size.width) * picture->size.height);
+    }
     if (!m_snapshot_dir) return;
     std::error_code error;
     std::filesystem::create_directories(*m_snapshot_dir, error);
@@ -33,7 +38,13 @@ void HeadlessPlatform::present(Screen const& screen) {
     ++m_waits;
     if (!m_snapshot_dir) return;
     std::filesystem::path const path = *m_snapshot_dir / snapshot_name(m_waits);
-    std::string const failure = write_screen_png(path, screen);
+    std::string failure;
+    if (m_scaler) {
+        m_scaler->draw(screen, m_picture, m_scaler->output().width);
+        failure = write_picture_png(path, m_picture, m_scaler->output());
+    } else {
+        failure = write_screen_png(path, screen);
+    }
     if (!failure.empty())
         throw PlatformExit(ExitStatus::platform_failed, "cannot write snapshot '" + path.string() + "': " + failure);
 }

@@ -8,16 +8,24 @@
 #include <optional>
 #include <vector>
 
-#include "platform/clock.hpp"
+#include "display/picture_scaler.hpp"
 #include "display/platform.hpp"
+#include "platform/clock.hpp"
 
 namespace runes {
+
+// Snapshots as a window of that size shows the screen, rather than the screen's own 640 x 350.
+struct SnapshotPicture {
+    Size size;
+    PixelShape shape = PixelShape::tall;
+};
 
 class HeadlessPlatform final : public Platform {
 public:
     // Creates the snapshot folder if one is given; throws PlatformExit (status 1) if it cannot.
     HeadlessPlatform(std::vector<unsigned char> keys, Clock clock,
-                     std::optional<std::filesystem::path> snapshot_dir = std::nullopt);
+                     std::optional<std::filesystem::path> snapshot_dir = std::nullopt,
+                     std::optional<SnapshotPicture> picture = std::nullopt);
 
     void enter_graphics() override {}
     void present(Screen const& screen) override;
@@ -31,6 +39,8 @@ private:
     Clock m_clock;
     std::optional<std::filesystem::path> m_snapshot_dir;
     std::size_t m_waits = 0;
+    std::optional<PictureScaler> m_scaler;
+    std::vector<std::uint32_t> m_picture;
 };
 
 }  // namespace runes

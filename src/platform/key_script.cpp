@@ -8,36 +8,88 @@
 namespace runes {
 namespace {
 
+// A name, or a run of names that share a stem: Ctrl-A to Ctrl-Z, F1 to F12.
+enum class Suffix { none, letters, digits, numbers };
+
 struct KeyName {
-    std::string_view name;
-    unsigned char code;
+    std::string_view stem;
+    Suffix suffix;
+    unsigned char code;  // the name's code, or the code of the run's first name
+    bool counts_up;      // the run's codes count up from `code`: Ctrl-A is 1, Ctrl-B 2 ...
 };
 
 // Keys with a character code, then the keys that have none (code 0).
 // clang-format off
-constexpr std::array<KeyName, 29> k_named_keys = {{
-    {"lt", 60}, {"Enter", 13}, {"Esc", 27}, {"Tab", 9}, {"Backspace", 8}, {"Space", 32},
-    {"Up", 0}, {"Down", 0}, {"Left", 0}, {"Right", 0}, {"Home", 0}, {"End", 0},
-    {"PgUp", 0}, {"PgDn", 0}, {"Ins", 0}, {"Del", 0}, {"Ctrl-Break", 0},
-    {"F1", 0}, {"F2", 0}, {"F3", 0}, {"F4", 0}, {"F5", 0}, {"F6", 0},
-    {"F7", 0}, {"F8", 0}, {"F9", 0}, {"F10", 0}, {"F11", 0}, {"F12", 0},
-}};
+constexpr std::array k_key_names = {
+    KeyName{"lt",         Suffix::none,    60, false},
+    KeyName{"Enter",      Suffix::none,    13, false},
+    KeyName{"Esc",        Suffix::none,    27, false},
+    KeyName{"Tab",        Suffix::none,     9, false},
+    KeyName{"Backspace",  Suffix::none,     8, false},
+    KeyName{"Space",      Suffix::none,    32, false},
+    KeyName{"Ctrl-",      Suffix::letters,  1, true},
+    KeyName{"Up",         Suffix::none,     0, false},
+    KeyName{"Down",       Suffix::none,     0, false},
+    KeyName{"Left",       Suffix::none,     0, false},
+    KeyName{"Right",      Suffix::none,     0, false},
+    KeyName{"Home",       Suffix::none,     0, false},
+    KeyName{"End",        Suffix::none,     0, false},
+    KeyName{"PgUp",       Suffix::none,     0, false},
+    KeyName{"PgDn",       Suffix::none,     0, false},
+    KeyName{"Ins",        Suffix::none,     0, false},
+    KeyName{"Del",        Suffix::none,     0, false},
+    KeyName{"F",          Suffix::numbers,  0, false},
+    KeyName{"Alt-",       Suffix::letters,  0, false},
+    KeyName{"Alt-",       Suffix::digits,   0, false},
+    KeyName{"Ctrl-Break", Suffix::none,     0, false},
+};
 // clang-format on
 
-bool is_upper(char c) {
-    return c >= 'A' && c <= 'Z';
+struct SuffixRange {
+    std::string_view first;
+    std::string_view last;
+};
+
+SuffixRange range_of(Suffix suffix) {
+    switch (suffix) {
+        case Suffix::letters:
+            return {"A", "Z"};
+        case Suffix::digits:
+            return {"0", "9"};
+        case Suffix::numbers:
+            return {"1", "12"};
+        case Suffix::none:
+            break;
+    }
+    return {"", ""};
 }
-bool is_digit(char c) {
-    return c >= '0' && c <= '9';
+
+// Which member of the run the suffix names, counted from 0; nullopt when it names none.
+std::optional<int> suffix_index(Suffix suffix, std::string_view text) {
+    bool const one_char = text.size() == 1;
+    switch (suffix) {
+        case Suffix::none:
+            return text.empty() ? std::optional(0) : std::nullopt;
+        case Suffix::letters:
+            if (one_char && text[0] >= 'A' && text[0] <= 'Z') return text[0] - 'A';
+            return std::nullopt;
+        case Suffix::digits:
+            if (one_char && text[0] >= '0' && text[0] <= '9') return text[0] - '0';
+            return std::nullopt;
+        case Suffix::numbers:
+            for (int n = 1; n <= 12; ++n)
+                if (text == std::to_string(n)) return n - 1;
+            return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 std::optional<unsigned char> code_of(std::string_view name) {
-    for (KeyName const& key : k_named_keys)
-        if (key.name == name) return key.code;
-    if (name.size() == 6 && name.substr(0, 5) == "Ctrl-" && is_upper(name[5]))
-        return static_cast<unsigned char>(name[5] - 'A' + 1);
-    if (name.size() == 5 && name.substr(0, 4) == "Alt-" && (is_upper(name[4]) || is_digit(name[4])))
-        return static_cast<unsigned char>(0);
+    for (KeyName const& key : k_key_names) {
+        if (!name.starts_with(key.stem)) continue;
+        std::optional<int> const index = suffix_index(key.suffix, name.substr(key.stem.size()));
+        if (index) return static_cast<unsigned char>(key.code + (key.counts_up ? *index : 0));
+    }
     return std::nullopt;
 }
 
@@ -74,6 +126,21 @@ std::vector<unsigned char> parse_key_script(std::string_view script) {
         at = close;
     }
     return keys;
+}
+
+std::vector<std::string> key_name_list() {
+    std::vector<std::string> names;
+    for (KeyName const& key : k_key_names) {
+        std::string const stem(key.stem);
+        if (key.suffix == Suffix::none) {
+            names.push_back("<" + stem + ">");
+            continue;
+        }
+        SuffixRange const range = range_of(key.suffix);
+        names.push_back("<" + stem + std::string(range.first) + ">..<" + stem +
+                        std::string(range.last) + ">");
+    }
+    return names;
 }
 
 }  // namespace runes

@@ -71,4 +71,15 @@ std::string write_screen_png(std::filesystem::path const& path, Screen const& sc
     return write_png(path, rgb, k_screen_width, k_screen_height);
 }
 
+std::string write_picture_png(std::filesystem::path const& path,
+                              std::span<std::uint32_t const> words, Size size) {
+    std::vector<std::uint8_t> rgb(words.size() * 3);
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        rgb[3 * i] = static_cast<std::uint8_t>(words[i] >> 16);
+        rgb[3 * i + 1] = static_cast<std::uint8_t>(words[i] >> 8);
+        rgb[3 * i + 2] = static_cast<std::uint8_t>(words[i]);
+    }
+    return write_png(path, rgb, size.width, size.height);
+}
+
 }  // namespace runes

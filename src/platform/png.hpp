@@ -7,6 +7,8 @@
 #include <span>
 #include <string>
 
+#include "display/picture_layout.hpp"
+
 namespace runes {
 
 class Screen;
@@ -19,5 +21,9 @@ std::string write_png(std::filesystem::path const& path, std::span<std::uint8_t 
 
 // The screen as displayed, palette applied, 640 x 350.
 std::string write_screen_png(std::filesystem::path const& path, Screen const& screen);
+
+// A scaled picture of 0xAARRGGBB words, row by row, as RGB.
+std::string write_picture_png(std::filesystem::path const& path,
+                              std::span<std::uint32_t const> words, Size size);
 
 }  // namespace runes

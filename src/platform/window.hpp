@@ -14,7 +14,7 @@
 #include "display/platform.hpp"
 #include "platform/sdl_keys.hpp"
 #include "platform/signal_pipe.hpp"
-#include "platform/window_layout.hpp"
+#include "display/picture_layout.hpp"
 
 namespace runes {
 

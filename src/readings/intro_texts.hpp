@@ -12,8 +12,8 @@ inline constexpr std::array<std::string_view, 7> k_one_rune_intro = {
     "The single rune tile you draw stands for your own life as",
     "it is today: where you are now, the goal you have in mind and",
     "the main problem standing between you and that goal itself.",
-    "Before you press a key, keep in mind the one area of your life",
-    "  in which you would most welcome help or a fresh outlook.",
+    "Think of the one area of life in which you would welcome help.",
+    "  Keep it firmly in mind as you press a key for your rune.",
     "This game is for entertainment only, and it claims no",
     "validity or accuracy.",
 };

@@ -58,8 +58,8 @@ inline constexpr std::array<std::string_view, 8> k_bibliography_books_2 = {
 
 // Rows 2-21 from column 5 of history page 1; paragraphs begin at rows 2, 9, 13 and 17.
 inline constexpr std::array<std::string_view, 20> k_history_text_1 = {
-    "  Runes are the letters in which the Germanic peoples first wrote.",
-    "The earliest inscriptions known were cut in the second century AD, on",
+    "  Runes were the first script the Germanic peoples made their own.",
+    "The earliest runic inscriptions were cut in the second century AD, on",
     "the Jutland peninsula and the Danish isles: a comb from the bog of",
     "Vimose, bearing the word harja, dates from about AD 160, and the",
     "spearhead of Ovre Stabu in Norway is hardly younger.  From there the",
@@ -67,8 +67,8 @@ inline constexpr std::array<std::string_view, 20> k_history_text_1 = {
     "the Alemanni and the Anglo-Saxons, who carried them over to England.",
     "   The row of runes is named the futhark after its first six letters:",
     "f, u, th, a, r and k.  The oldest row, the Elder Futhark, had 24 runes",
-    "in three families of eight, and each rune bore a name that was a word",
-    "of its own: fehu, cattle or wealth; uruz, the wild ox; and so on.",
+    "in three families of eight.  Each rune is thought to have had a name,",
+    "fehu, wealth, as later poems of England, Norway and Iceland tell.",
     "   To those who cut them, runes were more than letters.  The word is",
     "akin to Gothic runa, a secret, and the world of these peoples was full",
     "of hidden powers.  Runes were cut on amulets, weapons and stones to",
@@ -82,20 +82,20 @@ inline constexpr std::array<std::string_view, 20> k_history_text_1 = {
 
 // Rows 3-10 from column 5 of history page 2; paragraphs begin at rows 3 and 7.
 inline constexpr std::array<std::string_view, 8> k_history_text_2 = {
-    "   Of old, rune reading was called casting the lots, and it is close",
-    "kin to the drawing of lots by which the Germans sought the will of",
-    "their gods.  Tacitus tells how they strewed marked slips of wood on a",
-    "white cloth, and how a priest took up three and read their signs.",
+    "   Rune reading is sometimes called casting the lots, for it is like",
+    "the drawing of lots, by which the Germans sought their gods' will.",
+    "Tacitus tells how they strewed marked slips of wood on a white cloth,",
+    "and a priest read three of them, but he does not call them runes.",
     "   So it is with the three-rune reading.  The first rune stands for",
     "your present situation, where you are now; the second for the process",
     "at work, the problem to be met on the way; the third for the possible",
     "outcome, the goal that may be reached if the path is followed.",
 };
 
-// Rows 16-18 from column 5 of history page 2: 24 choices, then 23, then 22.
+// Rows 16-18 from column 5 of history page 2: the count for stones drawn and kept out of the bag.
 inline constexpr std::array<std::string_view, 3> k_history_note = {
     "Note: using a set of 24 characters, the traditional three-rune reading",
-    "gives 12,144 different messages (24 x 23 x 22), as none returns to the",
+    "gives 12,144 messages (24 x 23 x 22); this game puts runes back in the",
     "bag.",
 };
 

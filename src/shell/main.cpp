@@ -29,6 +29,7 @@ int main() {
 #include "platform/key_script.hpp"
 #include "platform/terminal.hpp"
 #include "shell/options.hpp"
+#include "shell/usage.hpp"
 
 #ifdef RUNES_HAVE_WINDOW
 #include "platform/window.hpp"
@@ -63,6 +64,12 @@ std::unique_ptr<Platform> make_window_platform(Options const& options, Clock clo
 #endif
 }
 
+std::optional<SnapshotPicture> snapshot_picture(Options const& options) {
+    if (!options.snapshot_size) return std::nullopt;
+    return SnapshotPicture{*options.snapshot_size,
+                           options.square_pixels ? PixelShape::square : PixelShape::tall};
+}
+
 // No platform named: the window when a display can be reached, else this terminal.
 std::unique_ptr<Platform> make_automatic_platform(Options const& options, Clock clock) {
     try {
@@ -79,7 +86,8 @@ std::unique_ptr<Platform> make_platform(Options const& options, std::vector<unsi
                                         Clock clock) {
     switch (options.platform) {
         case PlatformChoice::headless:
-            return std::make_unique<HeadlessPlatform>(std::move(keys), clock, options.snapshot_dir);
+            return std::make_unique<HeadlessPlatform>(std::move(keys), clock, options.snapshot_dir,
+                                                      snapshot_picture(options));
         case PlatformChoice::window:
             return make_window_platform(options, clock);
         case PlatformChoice::terminal:

@@ -37,6 +37,22 @@ int parse_scale(std::string const& text) {
     return scale;
 }
 
+// WIDTHxHEIGHT, each from 1 to 8192: up to an 8K screen with room to spare.
+Size parse_snapshot_size(std::string const& text) {
+    Size size{0, 0};
+    char const* const end = text.data() + text.size();
+    auto const width = std::from_chars(text.data(), end, size.width);
+    bool valid = width.ec == std::errc() && width.ptr != end && *width.ptr == 'x';
+    if (valid) {
+        auto const height = std::from_chars(width.ptr + 1, end, size.height);
+        valid = height.ec == std::errc() && height.ptr == end;
+    }
+    if (!valid || size.width < 1 || size.width > 8192 || size.height < 1 || size.height > 8192)
+        throw UsageError("--snapshot-size takes WIDTHxHEIGHT such as 1280x960, each from 1 to "
+                         "8192, not '" + text + "'");
+    return size;
+}
+
 void no_value(std::string_view name, std::optional<std::string_view> inline_value) {
     if (inline_value) throw UsageError("option '" + std::string(name) + "' takes no value");
 }
@@ -46,6 +62,8 @@ void check_combination(Options const& options) {
     if (headless && !options.key_script) throw UsageError("--headless needs --keys SCRIPT");
     if (!headless && options.key_script) throw UsageError("--keys goes with --headless");
     if (!headless && options.snapshot_dir) throw UsageError("--snapshots goes with --headless");
+    if (!headless && options.snapshot_size)
+        throw UsageError("--snapshot-size goes with --headless");
 }
 
 }  // namespace
@@ -86,6 +104,9 @@ Options parse_options(std::span<char const* const> arguments) {
             if (dir.empty()) throw UsageError("--snapshots needs a folder name");
             options.snapshot_dir = dir;
             continue;
+        } else if (argument == "--snapshot-size") {
+            options.snapshot_size = parse_snapshot_size(reader.value(argument, inline_value));
+            continue;
         } else if (argument == "--scale") {
             options.scale = parse_scale(reader.value(argument, inline_value));
             continue;
@@ -100,40 +121,6 @@ Options parse_options(std::span<char const* const> arguments) {
     }
     if (!options.help && !options.version) check_combination(options);
     return options;
-}
-
-std::string usage_text() {
-    return R"(Usage: runes [--window | --terminal] [WINDOW OPTIONS] [--clock HH:MM:SS.hh]
-       runes --headless --keys SCRIPT [--clock HH:MM:SS.hh] [--snapshots DIR]
-       runes --help | --version
-
-Rune Orvex, a rune-divination game for one player at a keyboard.
-With no platform option it opens a window when a display is reachable,
-else plays in the terminal.
-
-Platforms:
-  --window            play in a desktop window
-  --terminal          play in this terminal
-  --headless          play a key script without a screen
-
-Window options:
-  --scale N           enlarge by the whole factor N (1-16)
-  --fullscreen        start in fullscreen (Alt+Enter toggles it)
-  --square-pixels     show 640 x 350 without the 4:3 correction
-
-Headless options:
-  --keys SCRIPT       the key presses in order: printable characters, and
-                      <Enter> <Esc> <Tab> <Backspace> <Space> <lt> <Up> <Down>
-                      <Left> <Right> <Home> <End> <PgUp> <PgDn> <Ins> <Del>
-                      <F1>..<F12> <Ctrl-A>..<Ctrl-Z> <Alt-A>..<Alt-Z>
-                      <Alt-0>..<Alt-9> <Ctrl-Break>
-  --snapshots DIR     write DIR/0001.png, 0002.png, ... at every key wait
-  --clock TIME        fix the time of day that every clock read returns
-
-Exit status: 0 after the exit page or when the window is closed,
-1 when the platform fails, 2 for a usage error, 3 when the key script
-runs out, 128+N when ended by signal N (130 for SIGINT, 143 for SIGTERM).
-)";
 }
 
 }  // namespace runes

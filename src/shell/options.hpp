@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "display/picture_layout.hpp"
 #include "display/platform.hpp"
 
 namespace runes {
@@ -19,6 +20,7 @@ struct Options {
     std::optional<std::string> key_script;
     std::optional<TimeOfDay> clock;
     std::optional<std::filesystem::path> snapshot_dir;
+    std::optional<Size> snapshot_size;  // the snapshots as the window shows them at that size
     int scale = 0;  // 0: the largest whole factor that fits
     bool fullscreen = false;
     bool square_pixels = false;
@@ -33,7 +35,5 @@ public:
 
 // Takes argv without the program name.
 Options parse_options(std::span<char const* const> arguments);
-
-std::string usage_text();
 
 }  // namespace runes

@@ -40,12 +40,13 @@ LitRows lit_rows(Glyph const& glyph) {
     return rows;
 }
 
-// Column 7 and row 13 stay dark so neighbouring cells never touch; only '_' joins its neighbours.
+// Column 7 and row 13 stay dark so neighbouring cells never touch; only '_' and the middle bar
+// of '*' reach the right edge.
 TEST(Font, GlyphsKeepTheGapColumnAndBottomRowBlank) {
     for (int c = k_first_glyph; c <= k_last_glyph; ++c) {
         Glyph const& glyph = glyph_for(static_cast<unsigned char>(c));
         EXPECT_EQ(glyph[13], 0) << "character " << c;
-        if (c != '_') {
+        if (c != '_' && c != '*') {
             for (std::uint8_t row : glyph)
                 EXPECT_EQ(row & 1, 0) << "character " << c;
         }
@@ -72,6 +73,66 @@ TEST(Font, LettersAndDigitsShareTopAndBaseline) {
             EXPECT_EQ(rows.top, group.top) << c;
             EXPECT_EQ(rows.bottom, group.bottom) << c;
         }
+}
+
+// The rows that tell the classic shapes from their near misses.
+TEST(Font, DistinctiveRowsKeepTheClassicShapes) {
+    struct Rows {
+        char character;
+        int first_row;
+        std::string_view pictures;  // consecutive rows from first_row, blank-separated
+    };
+    Rows const cases[] = {
+        {'0', 3, "##...##. ##..###. ##.####. ####.##. ###..##."},  // slash from upper right down
+        {'v', 8, ".##..##. ..####.. ...##..."},                    // inner stems, two-pixel point
+        {'Z', 3, "##...##. #...##.."},  // diagonal leaves the bar at once
+        {'/', 2, "......#."},
+        {'/', 9, "#......."},
+        {'\\', 2, "#......."},
+        {'\\', 5, ".###...."},  // three pixels thick at its middle
+        {'\\', 9, ".....##."},
+        {'*', 6, "########"},
+        {'$', 0, "...##... ...##... .#####.."},
+        {'$', 10, ".#####.. ...##... ...##..."},
+        {'M', 4, "#######. #######. ##.#.##."},
+        {'W', 8, "#######. .#####.. .##.##.."},
+        {'S', 7, "....##.. ##...##. ##...##."},
+        {'|', 6, "...##... ........ ........ ...##..."},
+        {'b', 10, ".#####.."},
+        {'j', 10, ".##..##. .##..##."},
+        {'m', 10, "##...##."},
+        {'r', 7, ".##..##."},
+    };
+    for (Rows const& c : cases) {
+        Glyph const& glyph = glyph_for(static_cast<unsigned char>(c.character));
+        int row = c.first_row;
+        for (std::size_t at = 0; at < c.pictures.size(); at += 9, ++row) {
+            std::string_view const picture = c.pictures.substr(at, 8);
+            ASSERT_EQ(picture.size(), 8u) << c.character;
+            std::uint8_t bits = 0;
+            for (char pixel : picture)
+                bits = static_cast<std::uint8_t>((bits << 1) | (pixel == '#'));
+            EXPECT_EQ(glyph[static_cast<std::size_t>(row)], bits) << c.character << " row " << row;
+        }
+    }
+}
+
+// Marks hang from the top and sit on the line at the classic heights; the slashes span rows 2-9.
+TEST(Font, MarksAndSlashesStartAndEndOnTheirRows) {
+    struct Span {
+        char character;
+        int top;
+        int bottom;
+    };
+    Span const spans[] = {
+        {'`', 0, 2}, {'^', 0, 3},  {'"', 1, 4}, {'\'', 1, 4}, {',', 8, 11},
+        {':', 3, 9}, {';', 3, 11}, {'/', 2, 9}, {'\\', 2, 9}, {'$', 0, 12},
+    };
+    for (Span const& span : spans) {
+        LitRows const rows = lit_rows(glyph_for(static_cast<unsigned char>(span.character)));
+        EXPECT_EQ(rows.top, span.top) << span.character;
+        EXPECT_EQ(rows.bottom, span.bottom) << span.character;
+    }
 }
 
 TEST(Font, CharactersOutsideTheSetDrawBlank) {

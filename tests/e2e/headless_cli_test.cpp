@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <fcntl.h>
+#include <png.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -40,6 +42,29 @@ std::string slurp(fs::path const& path) {
     return text.str();
 }
 
+struct RgbPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgb;
+    std::array<std::uint8_t, 3> at(int x, int y) const {
+        std::size_t const i = (static_cast<std::size_t>(y) * width + x) * 3;
+        return {rgb[i], rgb[i + 1], rgb[i + 2]};
+    }
+};
+
+RgbPicture read_rgb(fs::path const& path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    RgbPicture picture;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return picture;
+    image.format = PNG_FORMAT_RGB;
+    picture.rgb.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr)) return picture;
+    picture.width = static_cast<int>(image.width);
+    picture.height = static_cast<int>(image.height);
+    return picture;
+}
+
 class HeadlessCli : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -51,7 +76,8 @@ protected:
     }
     void TearDown() override { fs::remove_all(m_dir); }
 
-    RunResult run(std::vector<std::string> arguments) {
+    // Runs the binary with standard input from /dev/null, in `directory` when one is given.
+    RunResult run(std::vector<std::string> arguments, fs::path const& directory = {}) {
         arguments.insert(arguments.begin(), RUNES_BINARY);
         std::vector<char*> argv;
         for (std::string& argument : arguments)
@@ -62,6 +88,7 @@ protected:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        if (!directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
         posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0644);
         posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
@@ -140,8 +167,14 @@ TEST_F(HeadlessCli, ExitPageKeyEndsWithStatus0AndIgnoresTheRest) {
 }
 
 TEST_F(HeadlessCli, WithoutSnapshotsNothingIsWritten) {
-    EXPECT_EQ(run({"--headless", "--keys", "  7 "}).status, 0);
-    EXPECT_EQ(run({"--headless", "--keys="}).status, 3);
+    fs::path const here = snapshots().parent_path() / "working";
+    fs::create_directories(here);
+    RunResult const played = run({"--headless", "--keys", "  7 "}, here);
+    EXPECT_EQ(played.status, 0);
+    EXPECT_EQ(played.out + played.err, "");
+    EXPECT_EQ(run({"--headless", "--keys="}, here).status, 3);
+    EXPECT_TRUE(fs::is_empty(here)) << "the runs wrote into their working folder";
+    EXPECT_FALSE(fs::exists(snapshots()));
 }
 
 TEST_F(HeadlessCli, UsageErrorsSayWhatInOneLineWithStatus2AndDrawNothing) {
@@ -157,6 +190,9 @@ TEST_F(HeadlessCli, UsageErrorsSayWhatInOneLineWithStatus2AndDrawNothing) {
          "'12:61:00.00'"},
         {{"--headless", "--snapshots", snapshots().string()}, "--keys"},
         {{"--frobnicate"}, "'--frobnicate'"},
+        {{"--headless", "--keys", "1", "--snapshots", snapshots().string(), "--snapshot-size",
+          "1280"},
+         "'1280'"},
     };
     for (Case const& c : cases) {
         RunResult const result = run(c.arguments);
@@ -182,6 +218,44 @@ TEST_F(HeadlessCli, HelpAndVersionAnswerOnStandardOutput) {
     RunResult const version = run({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_THAT(version.out, ::testing::MatchesRegex("runes [0-9]+\\.[0-9]+\\.[0-9]+\n"));
+}
+
+TEST_F(HeadlessCli, SnapshotSizeShowsEveryPageAsAWindowOfThatSize) {
+    ASSERT_EQ(run_headless("  ").status, 3);
+    std::vector<RgbPicture> screens;
+    for (int n = 1; n <= 3; ++n) screens.push_back(read_rgb(snapshot(n)));
+    fs::remove_all(snapshots());
+    // Twice the size with square pixels: every pixel of the screen as a 2 x 2 block.
+    ASSERT_EQ(run({"--headless", "--keys", "  ", "--clock", "12:00:30.00", "--snapshots",
+                   snapshots().string(), "--snapshot-size", "1280x700", "--square-pixels"})
+                  .status,
+              3);
+    ASSERT_EQ(snapshot_count(), 3);
+    for (int n = 1; n <= 3; ++n) {
+        RgbPicture const big = read_rgb(snapshot(n));
+        ASSERT_EQ(big.width, 1280);
+        ASSERT_EQ(big.height, 700);
+        int differing = 0;
+        for (int y = 0; y < 700; ++y)
+            for (int x = 0; x < 1280; ++x)
+                differing += big.at(x, y) != screens[n - 1].at(x / 2, y / 2);
+        EXPECT_EQ(differing, 0) << "snapshot " << n;
+    }
+    // An odd size in the 4:3 shape: letterboxed, the bars black, the background light grey.
+    fs::remove_all(snapshots());
+    ASSERT_EQ(run({"--headless", "--keys", "", "--snapshots", snapshots().string(),
+                   "--snapshot-size=1001x777"})
+                  .status,
+              3);
+    RgbPicture const odd = read_rgb(snapshot(1));
+    ASSERT_EQ(odd.width, 1001);
+    ASSERT_EQ(odd.height, 777);
+    std::array<std::uint8_t, 3> const black{0, 0, 0};
+    std::array<std::uint8_t, 3> const grey{0xAA, 0xAA, 0xAA};
+    EXPECT_EQ(odd.at(500, 12), black);
+    EXPECT_EQ(odd.at(0, 13), grey);
+    EXPECT_EQ(odd.at(1000, 762), grey);
+    EXPECT_EQ(odd.at(500, 763), black);
 }
 
 TEST_F(HeadlessCli, ThreeRuneReadingDrawsFromTheGivenClockAndFillsStepByStep) {

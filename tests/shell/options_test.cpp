@@ -20,6 +20,11 @@ TEST(Options, HeadlessTakesKeysClockAndSnapshotsInEitherForm) {
     EXPECT_EQ(options.clock, (TimeOfDay{8, 9, 10, 11}));
     EXPECT_EQ(options.snapshot_dir, std::filesystem::path("out"));
     EXPECT_EQ(parse({"--keys=", "--headless"}).key_script, "");
+    EXPECT_EQ(options.snapshot_size, std::nullopt);
+    EXPECT_EQ(parse({"--headless", "--keys=1", "--snapshot-size", "1001x777"}).snapshot_size,
+              (Size{1001, 777}));
+    EXPECT_EQ(parse({"--headless", "--keys=1", "--snapshot-size=1x8192"}).snapshot_size,
+              (Size{1, 8192}));
 }
 
 TEST(Options, NoOptionsMeansThePlatformIsChosenAutomatically) {
@@ -50,6 +55,13 @@ TEST(Options, MistakesAreUsageErrorsThatSayWhat) {
         {{"--scale", "x2"}, "'x2'"},
         {{"--snapshots", "d"}, "--headless"},
         {{"--headless=yes", "--keys", "1"}, "takes no value"},
+        {{"--snapshot-size", "640x480"}, "--headless"},
+        {{"--headless", "--keys=1", "--snapshot-size", "640"}, "'640'"},
+        {{"--headless", "--keys=1", "--snapshot-size", "640x"}, "WIDTHxHEIGHT"},
+        {{"--headless", "--keys=1", "--snapshot-size", "0x480"}, "'0x480'"},
+        {{"--headless", "--keys=1", "--snapshot-size", "640x8193"}, "'640x8193'"},
+        {{"--headless", "--keys=1", "--snapshot-size", "640x480x2"}, "'640x480x2'"},
+        {{"--headless", "--keys=1", "--snapshot-size", "+640x480"}, "'+640x480'"},
     };
     for (Case const& c : cases) {
         try {

@@ -2,13 +2,14 @@
 // page shown, and the CPU the page and the whole browser use while the game waits for a key.
 // Run by `make web-measure`; prints one line per figure.
 import { readdirSync, readFileSync } from "node:fs";
-import { join, resolve } from "node:path";
+import { join } from "node:path";
+import { fileURLToPath } from "node:url";
 import { gzipSync } from "node:zlib";
 
 import { find_chromium, launch_chromium } from "./browser.mjs";
 import { start_server } from "./static_server.mjs";
 
-const k_site = process.env.RUNES_WEB_SITE ?? resolve(import.meta.dirname, "../../build-web/site");
+const k_site = process.env.RUNES_WEB_SITE ?? fileURLToPath(new URL("../../build-web/site", import.meta.url));
 const k_loads = 5;
 const k_idle_seconds = 10;
 const k_ticks_per_second = 100;  // USER_HZ of /proc/PID/stat on Linux

@@ -4,14 +4,15 @@ import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
 import { existsSync, mkdtempSync, readdirSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { join, resolve } from "node:path";
+import { join } from "node:path";
+import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
 
 import { find_chromium, launch_chromium } from "./browser.mjs";
 import { read_rgb_png } from "./png.mjs";
 import { start_server } from "./static_server.mjs";
 
-const k_root = resolve(import.meta.dirname, "../..");
+const k_root = fileURLToPath(new URL("../..", import.meta.url));
 const k_site = process.env.RUNES_WEB_SITE ?? join(k_root, "build-web/site");
 const k_binary = process.env.RUNES_BINARY ?? join(k_root, "build/runes");
 const k_clock = "12:00:30.00";
@@ -33,15 +34,15 @@ function headless_pictures(script) {
     }
 }
 
-// Start-up, the menu, a one-rune reading and the exit page: as many keys for the reading as it
-// has pages, found by the shortest script that reaches the end.
-function whole_game_script() {
-    for (let reading_keys = 1; reading_keys <= 4; ++reading_keys) {
-        const script = `  2${" ".repeat(reading_keys)}7 `;
-        const run = headless_pictures(script);
-        if (run.status === 0) return { script, pictures: run.pictures };
-    }
-    throw new Error("no script of start-up, one reading and the exit page ends the headless game");
+// Start-up (title, chart), the menu, a one-rune reading (its intro page and its one rune page),
+// the menu again and the exit page: seven key waits, one key each.
+const k_whole_game = "  2  7 ";
+
+function whole_game_pictures() {
+    const run = headless_pictures(k_whole_game);
+    assert.equal(run.status, 0, `the headless game did not end after '${k_whole_game}'`);
+    assert.equal(run.pictures.length, k_whole_game.length, "one picture per key wait");
+    return run.pictures;
 }
 
 // Waits until the canvas, read at square pixels, shows exactly this 640 x 350 RGB picture.
@@ -99,10 +100,10 @@ describe("the page in a browser", { skip: k_missing ?? false }, () => {
     }
 
     test("start-up, menu, one reading and exit page show the headless pictures exactly", async () => {
-        const { script, pictures } = whole_game_script();
+        const pictures = whole_game_pictures();
         const errors = await open_page(`clock=${k_clock}&square`);
-        for (const [index, key] of [...script].entries()) {
-            await expect_picture(page, pictures[index], `wait ${index + 1} of '${script}'`);
+        for (const [index, key] of [...k_whole_game].entries()) {
+            await expect_picture(page, pictures[index], `wait ${index + 1} of '${k_whole_game}'`);
             await page.keyboard.press(key_name(key));
         }
         await page.waitForSelector("#line:not([hidden])");

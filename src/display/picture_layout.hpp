@@ -1,5 +1,5 @@
-// Where the 640 x 350 picture goes in a window of any size: its shape, the letterbox, the whole
-// factors of the sharp first stage and the size the window opens at. Used by the window platform.
+// Where the 640 x 350 picture goes in an output of any size: its shape, the letterbox, the whole
+// factors of the sharp enlargement and the window's opening size. One rule for window, page, snapshots.
 #pragma once
 
 namespace runes {
@@ -26,15 +26,19 @@ enum class PixelShape { tall, square };
 Size picture_base(PixelShape shape);
 
 // The largest rectangle of the picture's shape inside the output, centred; the rest is black.
+// Whole pixels throughout, rounded down, so the picture never leaves the output.
 Rect letterbox(Size output, PixelShape shape);
 
-// The least whole factors per axis that reach the picture's size: the screen is first enlarged
-// by these with nearest-neighbour sampling, so the final linear filtering only ever shrinks and
-// every screen row comes out the same height.
+// The least whole factors per axis that reach the picture's size (rounded up, at least 1): a
+// sharp enlargement by these followed by a smooth one only ever shrinks, so every screen row
+// comes out the same height.
 Size whole_factors(Size picture);
 
-// The window size at start-up: the given factor, or with factor 0 the largest whole multiple of
-// the base that fits the usable area of the desktop (at least 1).
+// The largest whole multiple of the base that fits the area, at least 1.
+int largest_scale(Size area, PixelShape shape);
+
+// The window size at start-up: the given factor, or with factor 0 the largest that fits the
+// usable area of the desktop.
 Size initial_window_size(int scale, Size usable_area, PixelShape shape);
 
 }  // namespace runes

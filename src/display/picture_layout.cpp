@@ -1,5 +1,6 @@
-// Window geometry as plain integer arithmetic, so it can be tested without a display.
-#include "platform/window_layout.hpp"
+// The picture's geometry as plain integer arithmetic, so it can be tested without a display and
+// compiled for the page as well.
+#include "display/picture_layout.hpp"
 
 #include <algorithm>
 
@@ -37,11 +38,14 @@ Size whole_factors(Size picture) {
             std::max(1, ceil_div(picture.height, k_screen_height))};
 }
 
+int largest_scale(Size area, PixelShape shape) {
+    Size const base = picture_base(shape);
+    return std::max(1, std::min(area.width / base.width, area.height / base.height));
+}
+
 Size initial_window_size(int scale, Size usable_area, PixelShape shape) {
     Size const base = picture_base(shape);
-    if (scale <= 0)
-        scale =
-            std::max(1, std::min(usable_area.width / base.width, usable_area.height / base.height));
+    if (scale <= 0) scale = largest_scale(usable_area, shape);
     return {base.width * scale, base.height * scale};
 }
 

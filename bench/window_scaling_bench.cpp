@@ -1,0 +1,96 @@
+// The cost of scaling the screen to the window: a whole frame at common sizes, and the rows a key
+// press changes (the menu, then the one-rune reading's intro). Run: build/bench/bench_window_scaling
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "display/console.hpp"
+#include "display/picture_scaler.hpp"
+#include "shell/program.hpp"
+
+namespace runes {
+namespace {
+
+// Plays the keys and keeps the screen of every key wait.
+class FramePlatform final : public Platform {
+public:
+    explicit FramePlatform(std::string keys) : m_keys(std::move(keys)) {}
+    void enter_graphics() override {}
+    void present(Screen const& screen) override { frames.push_back(screen); }
+    unsigned char next_key() override {
+        if (m_next == m_keys.size()) throw PlatformExit(ExitStatus::script_ended, "");
+        return static_cast<unsigned char>(m_keys[m_next++]);
+    }
+    TimeOfDay time_of_day() override { return {12, 0, 30, 0}; }
+    std::vector<Screen> frames;
+
+private:
+    std::string m_keys;
+    std::size_t m_next = 0;
+};
+
+// The title, the chart, the menu and the one-rune reading's intro page.
+std::vector<Screen> const& pages() {
+    static std::vector<Screen> const frames = [] {
+        FramePlatform platform("  2");
+        Console console(platform);
+        Program program(console);
+        try {
+            program.run();
+        } catch (PlatformExit const&) {
+        }
+        return platform.frames;
+    }();
+    return frames;
+}
+
+void BM_ScaleWholeFrame(benchmark::State& state) {
+    Size const output{static_cast<int>(state.range(0)), static_cast<int>(state.range(1))};
+    PictureScaler scaler(output, PixelShape::tall);
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(output.width) * output.height);
+    Screen const& menu = pages().at(2);
+    for (auto _ : state) {
+        scaler.draw(menu, pixels, output.width);
+        benchmark::DoNotOptimize(pixels.data());
+    }
+}
+BENCHMARK(BM_ScaleWholeFrame)
+    ->ArgNames({"width", "height"})
+    ->Args({640, 480})
+    ->Args({1001, 777})
+    ->Args({1280, 960})
+    ->Args({1920, 1080})
+    ->Args({2880, 2160})
+    ->Unit(benchmark::kMicrosecond);
+
+// What the window redraws after the key at the menu: only the rows the intro page changed.
+void BM_ScaleMenuToIntro(benchmark::State& state) {
+    Size const output{static_cast<int>(state.range(0)), static_cast<int>(state.range(1))};
+    PictureScaler scaler(output, PixelShape::tall);
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(output.width) * output.height);
+    Screen const& menu = pages().at(2);
+    Screen const& intro = pages().at(3);
+    scaler.draw(menu, pixels, output.width);
+    for (auto _ : state) {
+        scaler.draw_rows(intro, changed_rows(menu, intro), pixels, output.width);
+        benchmark::DoNotOptimize(pixels.data());
+    }
+}
+BENCHMARK(BM_ScaleMenuToIntro)
+    ->ArgNames({"width", "height"})
+    ->Args({1280, 960})
+    ->Args({2880, 2160})
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_PrecomputeForASize(benchmark::State& state) {
+    for (auto _ : state) {
+        PictureScaler scaler({1001, 777}, PixelShape::tall);
+        benchmark::DoNotOptimize(&scaler);
+    }
+}
+BENCHMARK(BM_PrecomputeForASize)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace runes
+
+BENCHMARK_MAIN();
