@@ -51,6 +51,12 @@ struct Memory {
     long pss_kb = 0;
 };
 
+// What the scheduler counted for a process: time on a CPU, and time runnable but waiting for one.
+struct Schedule {
+    long long running_ns = 0;
+    long long waiting_ns = 0;
+};
+
 struct Session {
     pid_t command = 0;
     pid_t game = 0;
@@ -61,6 +67,7 @@ struct Session {
     Moment sent{};
     Moment last_byte{};
     Moment due{};
+    Schedule at_key{};           // the game's, as the key went out
     long long cpu_ready_ns = 0;  // once the title page is out
     long long cpu_played_ns = 0;
     int keys_played = 0;
@@ -79,10 +86,15 @@ std::string read_text(std::string const& path) {
     return text.str();
 }
 
+Schedule schedule_of(pid_t pid) {
+    Schedule schedule;
+    std::istringstream(read_text("/proc/" + std::to_string(pid) + "/schedstat")) >>
+        schedule.running_ns >> schedule.waiting_ns;
+    return schedule;
+}
+
 long long cpu_ns(pid_t pid) {
-    long long ns = 0;
-    std::istringstream(read_text("/proc/" + std::to_string(pid) + "/schedstat")) >> ns;
-    return ns;
+    return schedule_of(pid).running_ns;
 }
 
 long status_field(pid_t pid, std::string const& name) {
@@ -177,6 +189,8 @@ private:
     int m_epoll;
     std::vector<Session> m_sessions;
     std::vector<double> m_latencies_ms;
+    std::vector<double> m_waiting_ms;  // of each key, the game's time runnable but not running
+    std::vector<double> m_running_ms;  // and its time on a CPU
     long long m_server_ready_ns = 0;
     long long m_server_played_ns = 0;
     std::mt19937 m_random{15};
@@ -274,6 +288,11 @@ void Bench::step(Session& session, std::string const& keys, Moment now) {
         if (!page_complete(session, now)) return;
         session.awaiting = false;
         m_latencies_ms.push_back(ms_between(session.sent, session.last_byte));
+        Schedule const after = schedule_of(session.game);
+        m_waiting_ms.push_back(static_cast<double>(after.waiting_ns - session.at_key.waiting_ns) /
+                               1e6);
+        m_running_ms.push_back(static_cast<double>(after.running_ns - session.at_key.running_ns) /
+                               1e6);
         std::uniform_int_distribution<int> think(m_settings.think_min_ms, m_settings.think_max_ms);
         session.due = now + std::chrono::milliseconds(think(m_random));
         return;
@@ -281,6 +300,7 @@ void Bench::step(Session& session, std::string const& keys, Moment now) {
     if (session.next_key >= keys.size() || now < session.due) return;
     char const key = keys[session.next_key++];
     session.bytes_since_key = 0;
+    session.at_key = schedule_of(session.game);
     session.sent = Steady::now();
     session.awaiting = true;
     ++session.keys_played;
@@ -408,6 +428,12 @@ void Bench::report_play() {
         "key press to last byte (%zu keys): p50 %.3f ms, p90 %.3f ms, p99 %.3f ms, max %.3f ms\n",
         m_latencies_ms.size(), percentile(m_latencies_ms, 0.5), percentile(m_latencies_ms, 0.9),
         percentile(m_latencies_ms, 0.99), percentile(m_latencies_ms, 1.0));
+    std::printf("  the game on a CPU meanwhile: p50 %.3f ms, p90 %.3f ms, p99 %.3f ms\n",
+                percentile(m_running_ms, 0.5), percentile(m_running_ms, 0.9),
+                percentile(m_running_ms, 0.99));
+    std::printf("  the game waiting for a CPU: p50 %.3f ms, p90 %.3f ms, p99 %.3f ms\n",
+                percentile(m_waiting_ms, 0.5), percentile(m_waiting_ms, 0.9),
+                percentile(m_waiting_ms, 0.99));
 }
 
 void Bench::collect_statuses() {
@@ -436,6 +462,8 @@ void Bench::run() {
     for (std::size_t i = 0; i < m_sessions.size(); ++i)
         start_until_title(i);
     m_latencies_ms.clear();
+    m_waiting_ms.clear();
+    m_running_ms.clear();
     m_server_ready_ns = server_cpu_ns();
     play(m_settings.keys, false);
     for (Session& session : m_sessions)
