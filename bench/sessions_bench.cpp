@@ -393,7 +393,9 @@ void Bench::report_idle() {
         cpu_before.push_back(cpu_ns(session.game));
         wakeups_before.push_back(wakeups(session.game));
     }
+    long long const server_before = server_cpu_ns();
     sleep(static_cast<unsigned>(m_settings.idle_seconds));
+    long long const server = server_cpu_ns() - server_before;
     long long cpu = 0;
     long woken = 0;
     for (std::size_t i = 0; i < m_sessions.size(); ++i) {
@@ -402,6 +404,9 @@ void Bench::report_idle() {
     }
     std::printf("idle %d s at the menu, all games together: %.3f ms CPU, %ld wake-ups\n",
                 m_settings.idle_seconds, static_cast<double>(cpu) / 1e6, woken);
+    if (m_settings.game_parent != 0)
+        std::printf("  and the server's processes beside them: %.3f ms CPU\n",
+                    static_cast<double>(server) / 1e6);
 }
 
 void Bench::report_play() {
