@@ -10,8 +10,8 @@ PICTURES_DIR ?= docs/pictures
 # terser) live outside node's default search path.
 export NODE_PATH := /usr/share/nodejs
 
-.PHONY: all build run test sanitize bench bench-sessions fuzz font-sheet pictures package package-test web \
-        web-test web-measure clean
+.PHONY: all build run test sanitize bench bench-sessions fuzz font-sheet pictures package \
+        package-test web web-icons web-test web-measure clean
 
 all: build
 
@@ -76,6 +76,11 @@ build-web/CMakeCache.txt:
 
 web: build-web/CMakeCache.txt
 	cmake --build --preset web -j $(JOBS)
+
+# The page's icons, drawn by the native icon maker. They are kept in web/icons because the web
+# build cannot run native tools; the browser tests hold them against a fresh drawing.
+web-icons: build
+	for size in 32 192 512; do build/tools/runes-make-icon web/icons/runes-$$size.png $$size; done
 
 # The page in headless chromium against the native headless snapshots, and the key table.
 web-test: build web tests/web/node_modules/.package-lock.json

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# The window's idle cost, peak memory and latencies on Xvfb: CPU time and wake-ups (voluntary
-# context switches, all threads) over a 10 s key wait, then bench_window. Run: bench/window_bench.sh
+# The window's costs on Xvfb at 1280 x 960: CPU time and wake-ups (voluntary context switches,
+# all threads) over a 10 s key wait, threads and peak memory; start to the title on the screen
+# and key press to new picture, read back from the X server; then the scaling function alone.
+# Run: bench/window_bench.sh (PRESSES=200 by default)
 set -eu
 build=${BUILD_DIR:-build}
 runes=$build/runes
 idle_seconds=${IDLE_SECONDS:-10}
+presses=${PRESSES:-200}
 source "$(dirname "$0")/../tests/e2e/xvfb.sh"
 start_xvfb 1920x1080x24
 
@@ -40,4 +43,11 @@ wait "$time_pid" || true
 game_pid=
 echo "whole run: $(grep -E 'Maximum resident' "$work/time" | sed 's/^\s*//')"
 
-"$build/bench/bench_window" --benchmark_min_time=1 2>/dev/null
+# The pages the latency tool waits for, as the window shows them at 1280 x 960.
+"$runes" --headless --keys '  9' --clock 12:00:30.00 --snapshots "$work/pages" \
+    --snapshot-size 1280x960 >/dev/null 2>&1 || true
+"$build/bench/bench_window_latency" "$runes" "$work/pages/0001.png" "$work/pages/0003.png" \
+    "$work/pages/0004.png" "$presses"
+
+"$build/bench/bench_window_scaling" --benchmark_filter='WholeFrame/width:(1280|2880)|MenuToIntro' \
+    2>/dev/null

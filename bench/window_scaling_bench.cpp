@@ -1,5 +1,6 @@
 // The cost of scaling the screen to the window: a whole frame at common sizes, and the rows a key
-// press changes (the menu, then the one-rune reading's intro). Run: build/bench/bench_window_scaling
+// press changes (the menu, then the one-rune reading's intro). Run:
+// build/bench/bench_window_scaling
 #include <benchmark/benchmark.h>
 
 #include <vector>

@@ -1,45 +1,94 @@
 #!/usr/bin/env bash
-# Installs the freshly built .deb with apt-get (so its declared dependencies are resolved),
-# checks what it put on the system, plays the installed program headless, then removes it.
-# Needs root or sudo: tools/check_package.sh [BUILD_DIR]
+# Installs the freshly built packages with apt-get, one after the other, and plays each: runes
+# alone (no recommends) must pull in no X, audio or Wayland library, play headless and say in one
+# line that it has no window; with runes-window it plays in a window on Xvfb (when installed).
+# Removes both at the end. Needs root or sudo: tools/check_package.sh [BUILD_DIR]
 set -euo pipefail
 build=${1:-build}
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
+say() { echo "check_package: $*"; }
+fail() { echo "check_package: $*" >&2; exit 1; }
 
 shopt -s nullglob
-packages=("$build"/runes_*.deb)
-if [ "${#packages[@]}" -ne 1 ]; then
-  echo "check_package: expected one runes_*.deb in $build, found ${#packages[@]}" >&2
-  exit 1
-fi
-package=$(realpath "${packages[0]}")
-echo "check_package: $(basename "$package") depends on: $(dpkg-deb -f "$package" Depends)"
+programs=("$build"/runes_*.deb)
+windows=("$build"/runes-window_*.deb)
+[ "${#programs[@]}" -eq 1 ] || fail "expected one runes_*.deb in $build, found ${#programs[@]}"
+[ "${#windows[@]}" -eq 1 ] || fail "expected one runes-window_*.deb in $build, found ${#windows[@]}"
+program=$(realpath "${programs[0]}")
+window=$(realpath "${windows[0]}")
+say "$(basename "$program") depends on: $(dpkg-deb -f "$program" Depends)"
+say "$(basename "$window") depends on: $(dpkg-deb -f "$window" Depends)"
 
 removed=
-remove() { [ -n "$removed" ] || as_root apt-get remove -y -qq runes >/dev/null 2>&1; removed=1; }
+remove() {
+    [ -n "$removed" ] || as_root apt-get remove -y -qq runes-window runes >/dev/null 2>&1 || true
+    removed=1
+}
 trap remove EXIT
-log=$(mktemp)
-if ! as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$package" >"$log" 2>&1; then
-  cat "$log" >&2
-  exit 1
-fi
-rm -f "$log"
+install_package() {
+    local log
+    log=$(mktemp)
+    if ! as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$@" >"$log" 2>&1; then
+        cat "$log" >&2
+        exit 1
+    fi
+    rm -f "$log"
+}
+expect_files() {
+    for file in "$@"; do [ -s "$file" ] || fail "$file is missing"; done
+}
 
-version=$(dpkg-deb -f "$package" Version)
+# What runes depends on, all the way down: none of it may be a display, sound or desktop library.
+depends=$(dpkg-deb -f "$program" Depends | sed 's/([^)]*)//g; s/[,|]/ /g')
+# shellcheck disable=SC2086
+pulled=$(apt-cache depends --recurse --no-recommends --no-suggests --no-conflicts --no-breaks \
+    --no-replaces --no-enhances $depends | grep -v '^ ' | sort -u)
+heavy=$(grep -E '^(libx|libsdl|libpulse|libasound|libwayland|libdecor|libgl|libegl|libdrm|libdbus)' \
+    <<<"$pulled" || true)
+[ -z "$heavy" ] || fail "runes would pull in: $(echo $heavy)"
+
+install_package --no-install-recommends "$program"
+version=$(dpkg-deb -f "$program" Version)
 test "$(/usr/bin/runes --version)" = "runes $version"
-for file in /usr/share/man/man6/runes.6.gz /usr/share/applications/runes.desktop \
-            /usr/share/icons/hicolor/{16x16,32x32,48x48,64x64,128x128,256x256}/apps/runes.png; do
-  test -s "$file" || { echo "check_package: $file is missing" >&2; exit 1; }
-done
+expect_files /usr/share/man/man6/runes.6.gz
+if ldd /usr/bin/runes | grep -E 'SDL|libX|wayland|pulse|asound'; then
+    fail "/usr/bin/runes maps display or sound libraries"
+fi
 shots=$(mktemp -d)
 status=0
 /usr/bin/runes --headless --keys '  2  7 ' --clock 12:00:30.00 --snapshots "$shots" || status=$?
 count=$(ls "$shots" | wc -l)
 rm -rf "$shots"
-if [ "$status" -ne 0 ] || [ "$count" -ne 7 ]; then
-  echo "check_package: the installed runes ended with $status after $count pages" >&2
-  exit 1
+[ "$status" -eq 0 ] && [ "$count" -eq 7 ] ||
+    fail "the installed runes ended with $status after $count pages"
+status=0
+said=$(/usr/bin/runes --window 2>&1) || status=$?
+[ "$status" -eq 1 ] && [ "$said" = "runes: this installation has no window platform" ] ||
+    fail "runes --window without runes-window ended with $status, saying '$said'"
+say "runes alone: pulls in no display or sound library, played a one-rune reading headless"
+
+install_package "$window"
+expect_files /usr/share/applications/runes.desktop \
+    /usr/share/icons/hicolor/{16x16,32x32,48x48,64x64,128x128,256x256}/apps/runes.png
+dpkg -L runes-window | grep -q '^/usr/lib/.*runes/runes-window.so$' ||
+    fail "the window module is not in the package's library folder"
+if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
+    source "$(dirname "$0")/../tests/e2e/xvfb.sh"
+    start_xvfb 1280x1024x24
+    /usr/bin/runes --window --clock 12:00:30.00 2>"$work/stderr" &
+    game_pid=$!
+    shown=$(timeout 10 xdotool search --sync --name '^Rune Orvex$' | head -1) ||
+        fail "the installed runes opened no window: $(cat "$work/stderr")"
+    xdotool windowfocus --sync "$shown"
+    xdotool key space space 7 space
+    status=0
+    wait "$game_pid" || status=$?
+    game_pid=
+    [ "$status" -eq 0 ] || fail "the installed window ended with $status: $(cat "$work/stderr")"
+    say "with runes-window: played to the exit page in a window on Xvfb"
+else
+    say "with runes-window: Xvfb or xdotool is not installed, the window was not played"
 fi
 remove
-if [ -e /usr/bin/runes ]; then echo "check_package: runes is still installed" >&2; exit 1; fi
-echo "check_package: installed, played a one-rune reading headless, removed"
+[ ! -e /usr/bin/runes ] || fail "runes is still installed"
+say "installed each, played each, removed both"

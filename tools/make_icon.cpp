@@ -122,8 +122,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::vector<std::uint8_t> const pixels = IconPainter(size).paint();
-    std::string const failure =
-        runes::write_png(argv[1], pixels, size, size, runes::PixelFormat::rgba);
+    std::string const failure = runes::write_png(
+        argv[1], pixels, size, size, runes::PixelFormat::rgba, runes::PngCompression::smallest);
     if (!failure.empty()) {
         std::fprintf(stderr, "runes-make-icon: cannot write '%s': %s\n", argv[1], failure.c_str());
         return 1;

@@ -1,5 +1,6 @@
 // Turns one browser key press into the code the game's wait_key returns (a character above ASCII
-// as its code point, mapped by the web platform), or null for a press the game does not take (a modifier alone, a dead key, the system's and browser's shortcuts).
+// as its code point, mapped by the web platform), or null for a press the game does not take (a
+// modifier alone, a dead key, the system's and the browser's shortcuts, the page's own Ctrl+S).
 // Called by page.js for every keydown; tested as a table by tests/web/keys.test.mjs.
 
 // Keys with a character code of their own.
@@ -18,6 +19,19 @@ const k_keys_without_code = new Set([
     "Cancel",  // Ctrl+Break
 ]);
 
+// The browser's own keys for reloading, the address bar, full screen, the developer tools,
+// finding, printing, history and tabs: the game gives them no meaning beyond "a key", and a
+// keyboard user must not be cut off from the browser.
+const k_browser_shortcuts = new Set([
+    "F5", "Shift+F5", "Ctrl+F5", "Ctrl+R", "Ctrl+Shift+R",
+    "F6", "Ctrl+L", "Alt+D", "F10", "Alt+E", "Alt+F",
+    "F11", "F12", "Ctrl+Shift+I", "Ctrl+Shift+J", "Ctrl+Shift+C",
+    "Ctrl+F", "F3", "Shift+F3", "Ctrl+G", "Ctrl+Shift+G", "Ctrl+P",
+    "Alt+ArrowLeft", "Alt+ArrowRight", "Alt+Home",
+    "Ctrl+T", "Ctrl+N", "Ctrl+W", "Ctrl+Shift+T", "Ctrl+Shift+N", "Ctrl+Shift+W",
+    "Ctrl+Tab", "Ctrl+Shift+Tab", "Ctrl+PageUp", "Ctrl+PageDown",
+]);
+
 // The letter of a key as its layout labels it, else as it stands on the keyboard ("KeyQ"), so
 // that Ctrl+letter works on layouts whose letters are not Latin.
 function chord_letter(press) {
@@ -30,10 +44,24 @@ function is_chord_digit(press) {
     return /^[0-9]$/.test(press.key) || /^Digit[0-9]$/.test(press.code);
 }
 
+// A press as the shortcut tables name it: "Ctrl+Shift+R", "Alt+ArrowLeft", "F5".
+function chord_name(press) {
+    const chord = !press.alt_graph && (press.ctrl || press.alt);
+    const modifiers = (chord && press.ctrl ? "Ctrl+" : "") + (chord && press.alt ? "Alt+" : "") +
+        (press.shift ? "Shift+" : "");
+    return modifiers + (chord ? chord_letter(press) ?? press.key : press.key);
+}
+
+// Ctrl+S (Cmd+S on a Mac) saves the picture on the screen instead of the page.
+export function is_save_press(press) {
+    return (press.ctrl || press.meta) && !press.alt && !press.alt_graph && chord_letter(press) === "S";
+}
+
 // press: {key, code, ctrl, alt, shift, meta, alt_graph, composing}, as in a KeyboardEvent.
 export function key_code(press) {
     // The command key and an input method's composition belong to the system.
     if (press.meta || press.composing) return null;
+    if (k_browser_shortcuts.has(chord_name(press)) || is_save_press(press)) return null;
     if (k_keys_without_code.has(press.key)) return 0;
     if (press.ctrl && press.key === "Pause") return 0;  // Ctrl+Break on some browsers
     // AltGr reports Ctrl and Alt as well; its character is the key the player meant.

@@ -1,7 +1,10 @@
-// The page around the game: starts the WebAssembly module, queues key presses in the order typed,
-// shows the picture and says when the game has ended. Loaded by index.html; runes.js calls back.
-import { key_code } from "./keys.js";
+// The page around the game: starts the WebAssembly module, queues key presses and taps in the
+// order made, shows the picture and its text, and says in words when the game cannot go on.
+// Loaded by index.html; runes.js calls back through `page` (src/platform/web.cpp).
+import { is_save_press, key_code } from "./keys.js";
 import { Picture } from "./picture.js";
+import { save_picture } from "./save.js";
+import { attach_key_buttons, attach_touch, key_for_tap } from "./touch.js";
 
 // Key presses wait here, whether or not the game is waiting, until wait_key takes them.
 class KeyQueue {
@@ -32,12 +35,17 @@ class KeyQueue {
 }
 
 const query = new URLSearchParams(location.search);
-const picture = new Picture(document.getElementById("screen"), query.has("square"));
+const square_pixels = query.has("square");
+document.body.classList.toggle("square-pixels", square_pixels);
+const element = (id) => document.getElementById(id);
+const picture = new Picture(element("screen"), square_pixels);
 const keys = new KeyQueue();
-const line = document.getElementById("line");
+let screen_rows = [];  // the text of the screen's 25 rows, for taps on the menu
+let playing = false;
+let title_shown = false;
 
-function on_key_down(event) {
-    const code = key_code({
+function press_of(event) {
+    return {
         key: event.key,
         code: event.code,
         ctrl: event.ctrlKey,
@@ -46,43 +54,109 @@ function on_key_down(event) {
         meta: event.metaKey,
         alt_graph: event.getModifierState("AltGraph"),
         composing: event.isComposing,
-    });
+    };
+}
+
+// The picture as a window of twice the base size shows it: sharp on phones and in messages.
+function save() {
+    if (!playing) return;
+    const [width, height] = square_pixels ? [1280, 700] : [1280, 960];
+    save_picture(picture.snapshot(width, height))
+        .catch((error) => console.warn("runes: not saved:", error));
+}
+
+function on_key_down(event) {
+    const press = press_of(event);
+    if (is_save_press(press)) {
+        event.preventDefault();  // the picture, not the page
+        save();
+        return;
+    }
+    const code = key_code(press);
     if (code === null) return;
-    event.preventDefault();  // the game has taken it: no scrolling, no focus moves, no reload
+    event.preventDefault();  // the game has taken it: no scrolling, no focus moves
     keys.push(code);
 }
 
-function say(text) {
+// Every later key is the browser's again, F5 and Ctrl+R included.
+function stop(text, can_retry) {
+    playing = false;
+    window.removeEventListener("keydown", on_key_down);
     picture.hide_canvas();
-    line.textContent = text;
-    line.hidden = false;
+    element("keys").hidden = true;
+    element("screen-text").replaceChildren();
+    element("line").textContent = text;
+    element("line").hidden = false;
+    element("retry").hidden = !can_retry;
 }
 
-let title_shown = false;
+// The text of the page now on the screen, for screen readers, one paragraph a line.
+function show_text(rows) {
+    screen_rows = rows;
+    element("screen-text").replaceChildren(...rows.filter((row) => row !== "").map((row) => {
+        const line = document.createElement("p");
+        line.textContent = row;
+        return line;
+    }));
+}
 
 // What the game's web platform calls (src/platform/web.cpp).
 const page = {
     fixed_clock: query.get("clock"),
-    enter_graphics() {
-        line.hidden = true;
-        picture.show_canvas();
+    enter_graphics(draw) {
+        playing = true;
+        element("line").hidden = true;
+        element("keys").hidden = false;
+        picture.show_canvas(draw);
     },
-    present(rgb) {
-        picture.show(rgb);
-        if (!title_shown) performance.mark("runes title shown");
-        title_shown = true;
+    present(text) {
+        try {
+            picture.redraw();
+        } catch (error) {
+            failed(error);  // not thrown on into the game, which then only waits
+            return;
+        }
+        show_text(text.split("\n"));
+        if (!title_shown) {
+            performance.mark("runes title shown");
+            title_shown = true;
+            register_worker();
+        }
     },
     take_key: () => keys.take(),
     wait_key: () => keys.wait(),
-    show_error: (text) => say(text),
-    show_ended() {
-        window.removeEventListener("keydown", on_key_down);
-        say("Rune Orvex has ended. To play again, reload this page.");
-    },
+    show_error: (text) => stop(text, false),
+    show_ended: () => stop("Rune Orvex has ended. To play again, reload this page.", true),
 };
 
-window.addEventListener("keydown", on_key_down);
-window.addEventListener("resize", () => picture.redraw());
-import("./runes.js")
-    .then((module) => module.default({ page, onAbort: (what) => say(`runes: the game stopped (${what})`) }))
-    .catch((error) => say(`runes: the game could not start in this browser (${error})`));
+// After the title, so that it never slows the first visit; later visits then play offline.
+function register_worker() {
+    navigator.serviceWorker?.register("sw.js")
+        .catch((error) => console.warn("runes: no offline play:", error));
+}
+
+function failed(what) {
+    console.error("runes:", what);  // the details, for whoever looks
+    stop(title_shown
+        ? "Rune Orvex stopped because of a fault in the game. Reload the page to play again."
+        : "Rune Orvex could not load the game. Check the connection, then reload the page to try again.",
+         true);
+}
+
+function start() {
+    window.onerror = null;  // page.js runs: index.html's last-resort message is not needed
+    if (location.protocol === "file:") return;  // index.html has said how to serve it
+    if (typeof WebAssembly !== "object") {
+        stop("Rune Orvex needs WebAssembly, which this browser lacks or has switched off.", false);
+        return;
+    }
+    window.addEventListener("keydown", on_key_down);
+    const tap = (x, y) => keys.push(key_for_tap(screen_rows, picture.row_at(x, y)));
+    attach_touch(element("screen"), tap, save);
+    attach_key_buttons(element("keys"), (code) => keys.push(code), save);
+    import("./runes.js")
+        .then((module) => module.default({ page, onAbort: failed }))
+        .catch(failed);
+}
+
+start();

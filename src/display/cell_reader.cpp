@@ -66,4 +66,22 @@ std::string read_text(Screen const& screen, Cell start, int length) {
     return text;
 }
 
+ScreenText read_screen_text(Screen const& screen) {
+    ScreenText text;
+    for (int row = 1; row <= k_text_rows; ++row) {
+        std::string& line = text[static_cast<std::size_t>(row - 1)];
+        for (int column = 1; column <= k_text_columns; ++column) {
+            char const character = read_cell(screen, {row, column}).character;
+            // The underscore is a line along the foot of its cell, and so are the figures'
+            // strokes there; the game writes none, so it reads as a blank.
+            line += character == '_' ? ' ' : character;
+        }
+        std::size_t const first = line.find_first_not_of(' ');
+        line = first == std::string::npos
+                   ? ""
+                   : line.substr(first, line.find_last_not_of(' ') + 1 - first);
+    }
+    return text;
+}
+
 }  // namespace runes

@@ -1,7 +1,8 @@
 // Reads the screen back as text: which cells hold exactly one glyph of the font in one colour.
-// Used by the terminal platform to send text as text, and by tests to check pages by their words.
+// Used by the terminal platform to send text as text, by the page for screen readers, by tests.
 #pragma once
 
+#include <array>
 #include <string>
 
 #include "display/screen.hpp"
@@ -25,5 +26,10 @@ CellContent read_cell(Screen const& screen, Cell cell);
 
 // The characters of `length` cells from `start` along the row; blanks read as ' ', graphics '#'.
 std::string read_text(Screen const& screen, Cell start, int length);
+
+// The text of every row, for readers who cannot see the picture: graphics read as blanks and
+// each row's leading and trailing blanks are dropped, so a row without text is empty.
+using ScreenText = std::array<std::string, k_text_rows>;
+ScreenText read_screen_text(Screen const& screen);
 
 }  // namespace runes

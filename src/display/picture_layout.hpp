@@ -1,5 +1,6 @@
 // Where the 640 x 350 picture goes in an output of any size: its shape, the letterbox, the whole
-// factors of the sharp enlargement and the window's opening size. One rule for window, page, snapshots.
+// factors of the sharp enlargement and the window's opening size. One rule for window, page,
+// snapshots.
 #pragma once
 
 namespace runes {

@@ -87,10 +87,10 @@ PictureScaler::PictureScaler(Size output, PixelShape shape)
     for (int y = 0; y < m_picture.height; ++y)
         most_taps = std::max(most_taps, row_taps(y).size());
     m_spread.resize(most_taps + 1);
-    std::size_t const channels = static_cast<std::size_t>(m_picture.width) * 4;
+    std::size_t const width = static_cast<std::size_t>(m_picture.width);
     for (SpreadRow& row : m_spread)
-        row.channels.resize(channels);
-    m_sums.resize(channels);
+        row.words.resize(width);
+    m_sums.resize(width * 4);
     bool pairs = true;
     for (int x = 0; x < m_picture.width && pairs; ++x) {
         std::span<Tap const> const taps = column_taps(x);
@@ -98,6 +98,8 @@ PictureScaler::PictureScaler(Size output, PixelShape shape)
         m_pair_taps.push_back(taps.front());
     }
     if (!pairs) m_pair_taps.clear();
+    if (m_picture.width % k_screen_width == 0)
+        m_whole_width_factor = m_picture.width / k_screen_width;
     m_colours.resize((k_screen_width + 1) * 4);
 }
 
@@ -106,6 +108,7 @@ PictureScaler::PictureScaler(Size output, PixelShape shape)
 void PictureScaler::start_drawing(Screen const& screen) {
     for (int i = 0; i < k_palette_size; ++i) {
         std::uint64_t const word = picture_word(display_colour_rgb(screen.palette()[i]));
+        m_palette_words[i] = static_cast<std::uint32_t>(word);
         m_palette[i] = (word & 0xFF) | (word & 0xFF00) << 8 | (word & 0xFF0000) << 16 |
                        (word & 0xFF000000) << 24;
     }
@@ -114,10 +117,25 @@ void PictureScaler::start_drawing(Screen const& screen) {
     m_last_plain = 0;
 }
 
+namespace {
+
+// Four lanes of 16 bits, each a channel times 256, rounded back to the bytes of an output word.
+std::uint32_t word_of_lanes(std::uint64_t lanes) {
+    lanes = ((lanes + 0x0080008000800080u) >> 8) & 0x00FF00FF00FF00FFu;
+    lanes = (lanes | lanes >> 8) & 0x0000FFFF0000FFFFu;
+    return static_cast<std::uint32_t>(lanes | lanes >> 16);
+}
+
+}  // namespace
+
 void PictureScaler::compute_spread(Screen const& screen, int row, SpreadRow& into) {
     std::span<std::uint8_t const> const attributes = screen_row(screen, row);
-    std::uint16_t* const out = into.channels.data();
-    auto store = [out](int x, std::uint64_t lanes) { std::memcpy(out + 4 * x, &lanes, 8); };
+    std::uint32_t* const out = into.words.data();
+    if (int const factor = m_whole_width_factor; factor > 0) {
+        for (int s = 0; s < k_screen_width; ++s)
+            std::fill_n(out + s * factor, factor, m_palette_words[attributes[s] & 0x0F]);
+        return;
+    }
     if (!m_pair_taps.empty()) {
         // Each column blends a screen pixel with the next by (w, 256 - w).
         std::uint64_t* const colours = m_colours.data();
@@ -127,7 +145,7 @@ void PictureScaler::compute_spread(Screen const& screen, int row, SpreadRow& int
         for (int x = 0; x < m_picture.width; ++x) {
             Tap const tap = m_pair_taps[static_cast<std::size_t>(x)];
             auto const w = static_cast<std::uint64_t>(tap.weight);
-            store(x, colours[tap.source] * w + colours[tap.source + 1] * (k_one - w));
+            out[x] = word_of_lanes(colours[tap.source] * w + colours[tap.source + 1] * (k_one - w));
         }
         return;
     }
@@ -136,7 +154,7 @@ void PictureScaler::compute_spread(Screen const& screen, int row, SpreadRow& int
         for (Tap const tap : column_taps(x))
             sum +=
                 m_palette[attributes[tap.source] & 0x0F] * static_cast<std::uint64_t>(tap.weight);
-        store(x, sum);
+        out[x] = word_of_lanes(sum);
     }
 }
 
@@ -159,8 +177,8 @@ PictureScaler::SpreadRow& PictureScaler::spread(Screen const& screen, int row) {
     return oldest;
 }
 
-// One row of the picture; `above` is the output row drawn just before it, or null. The channels
-// become the output word's bytes, each rounded to nearest.
+// One row of the picture; `above` is the output row drawn just before it, or null. Bytes of
+// the spread rows' words are blended down, each channel rounded to nearest.
 void PictureScaler::draw_picture_row(Screen const& screen, int y, std::uint32_t* out,
                                      std::uint32_t const* above) {
     std::span<Tap const> const taps = row_taps(y);
@@ -168,40 +186,41 @@ void PictureScaler::draw_picture_row(Screen const& screen, int y, std::uint32_t*
     bool plain = true;
     for (Tap const tap : taps.subspan(1))
         plain = spread(screen, tap.source).generation == first.generation && plain;
-    std::size_t const bytes = static_cast<std::size_t>(m_picture.width) * 4;
-    auto* const to = reinterpret_cast<std::uint8_t*>(out);
+    std::size_t const words = static_cast<std::size_t>(m_picture.width);
     if (plain) {
-        // Every row of one screen row's look is the same: copy the row above when it was one.
-        if (above != nullptr && m_last_plain == first.generation) {
-            std::memcpy(out, above, bytes);
-        } else {
-            std::uint16_t const* in = first.channels.data();
-            for (std::size_t i = 0; i < bytes; ++i)
-                to[i] = static_cast<std::uint8_t>((in[i] + 128u) >> 8);
-        }
+        // Every row of one screen row's look is that row: copied, from the row above if it was one.
+        std::uint32_t const* const from =
+            above != nullptr && m_last_plain == first.generation ? above : first.words.data();
+        std::memcpy(out, from, words * sizeof *out);
         m_last_plain = first.generation;
         return;
     }
     m_last_plain = 0;
-    constexpr std::uint32_t k_half = k_one * k_one / 2;
+    std::size_t const bytes = words * 4;
+    auto* const to = reinterpret_cast<std::uint8_t*>(out);
     if (taps.size() == 2) {
-        std::uint16_t const* a = spread(screen, taps[0].source).channels.data();
-        std::uint16_t const* b = spread(screen, taps[1].source).channels.data();
-        auto const wa = static_cast<std::uint32_t>(taps[0].weight);
-        auto const wb = static_cast<std::uint32_t>(taps[1].weight);
+        // 255 x 256 + 128 fits in 16 bits, so the blend vectorizes as 16-bit arithmetic.
+        auto const* a =
+            reinterpret_cast<std::uint8_t const*>(spread(screen, taps[0].source).words.data());
+        auto const* b =
+            reinterpret_cast<std::uint8_t const*>(spread(screen, taps[1].source).words.data());
+        auto const wa = static_cast<std::uint16_t>(taps[0].weight);
+        auto const wb = static_cast<std::uint16_t>(taps[1].weight);
         for (std::size_t i = 0; i < bytes; ++i)
-            to[i] = static_cast<std::uint8_t>((a[i] * wa + b[i] * wb + k_half) >> 16);
+            to[i] = static_cast<std::uint8_t>(
+                static_cast<std::uint16_t>(a[i] * wa + b[i] * wb + 128u) >> 8);
         return;
     }
     std::fill(m_sums.begin(), m_sums.end(), 0u);
     for (Tap const tap : taps) {
-        std::uint16_t const* in = spread(screen, tap.source).channels.data();
+        auto const* in =
+            reinterpret_cast<std::uint8_t const*>(spread(screen, tap.source).words.data());
         auto const weight = static_cast<std::uint32_t>(tap.weight);
         for (std::size_t i = 0; i < bytes; ++i)
             m_sums[i] += in[i] * weight;
     }
     for (std::size_t i = 0; i < bytes; ++i)
-        to[i] = static_cast<std::uint8_t>((m_sums[i] + k_half) >> 16);
+        to[i] = static_cast<std::uint8_t>((m_sums[i] + 128u) >> 8);
 }
 
 RowSpan PictureScaler::draw_rows(Screen const& screen, RowSpan screen_rows,

@@ -1,5 +1,6 @@
 // The screen as it is shown at any size: letterboxed in black, every screen pixel covering the
-// same area to 1/256, colours blended in fixed point. Used by the window, headless snapshots, benches.
+// same area to 1/256, colours blended in fixed point. Used by the window, headless snapshots,
+// benches.
 #pragma once
 
 #include <array>
@@ -32,7 +33,9 @@ RowSpan changed_rows(Screen const& before, Screen const& after);
 
 // Precomputed for one output size: which screen pixels each output pixel covers, with what weight.
 // A whole-factor nearest enlargement followed by a box filter is this same area weighting, since
-// the enlargement only repeats pixels; the weights are taken straight from the screen's pixel edges.
+// the enlargement only repeats pixels; the weights are taken straight from the screen's pixel
+// edges. Rows are blended across, rounded to 8 bits, then down: where the width is a whole multiple
+// of 640 (640 x 480, 1280 x 960) that first rounding is exact.
 class PictureScaler {
 public:
     PictureScaler(Size output, PixelShape shape);
@@ -47,8 +50,8 @@ public:
                       int pitch);
 
     struct Tap {
-        int source;   // screen column or row
-        int weight;   // in 1/256 of the output pixel, all of an output pixel's taps summing to 256
+        int source;  // screen column or row
+        int weight;  // in 1/256 of the output pixel, all of an output pixel's taps summing to 256
     };
     // The taps of output column x or row y of the picture (not of the bars).
     std::span<Tap const> column_taps(int x) const { return m_columns.taps_of(x); }
@@ -62,13 +65,13 @@ private:
             return std::span(taps).subspan(starts[i], starts[i + 1] - starts[i]);
         }
     };
-    // A screen row spread across the picture's width: each channel of each column times 256, in
-    // the order of the output word's bytes in memory, alpha included.
+    // A screen row spread across the picture's width, as output words: the colours of columns
+    // on a screen pixel's edge blended by their taps.
     struct SpreadRow {
         int source = -1;          // the screen row it was made from; -1 when free
         unsigned generation = 0;  // tells apart contents, for rows that repeat the last one
         unsigned last_use = 0;
-        std::vector<std::uint16_t> channels;
+        std::vector<std::uint32_t> words;
     };
     static Axis make_axis(int source_size, int output_size);
     SpreadRow& spread(Screen const& screen, int row);
@@ -83,11 +86,14 @@ private:
     Axis m_rows;
     // Where no column has more than two taps (any enlargement): the first tap of each column.
     std::vector<Tap> m_pair_taps;
+    // Where the width is a whole multiple of the screen's: that multiple, else 0.
+    int m_whole_width_factor = 0;
+    std::array<std::uint32_t, k_palette_size> m_palette_words{};
     // Each palette colour as four 16-bit lanes in one word: one multiplication weighs all four,
     // as no lane can exceed 255 x 256.
     std::array<std::uint64_t, k_palette_size> m_palette{};
     std::vector<std::uint64_t> m_colours;  // one screen row, palette applied, one column more
-    std::vector<SpreadRow> m_spread;  // one more than the most taps a picture row has
+    std::vector<SpreadRow> m_spread;       // one more than the most taps a picture row has
     std::vector<std::uint32_t> m_sums;
     unsigned m_clock = 0;
     unsigned m_last_plain = 0;  // the generation the last output row showed alone, or 0

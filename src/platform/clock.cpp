@@ -1,4 +1,4 @@
-// Local time of day with hundredths, from the system clock.
+// Local date and time of day with hundredths, from the system clock.
 #include "platform/clock.hpp"
 
 #include <chrono>
@@ -6,8 +6,7 @@
 
 namespace runes {
 
-TimeOfDay Clock::now() const {
-    if (m_fixed) return *m_fixed;
+LocalDateTime Clock::date_and_time() const {
     auto const now = std::chrono::system_clock::now();
     std::time_t const seconds = std::chrono::system_clock::to_time_t(now);
     std::tm local{};
@@ -16,8 +15,12 @@ TimeOfDay Clock::now() const {
     auto const hundredths =
         std::chrono::duration_cast<std::chrono::milliseconds>(since_second) / 10;
     int const h = static_cast<int>(hundredths.count());
-    return {local.tm_hour, local.tm_min, local.tm_sec < 60 ? local.tm_sec : 59,
-            h >= 0 && h < 100 ? h : 0};
+    // Date and time come from one reading of the clock, so they cannot straddle midnight.
+    CalendarDate const date{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+    if (m_fixed) return {date, *m_fixed};
+    return {date,
+            {local.tm_hour, local.tm_min, local.tm_sec < 60 ? local.tm_sec : 59,
+             h >= 0 && h < 100 ? h : 0}};
 }
 
 namespace {

@@ -9,10 +9,24 @@
 
 namespace runes {
 
+struct CalendarDate {
+    int year;
+    int month;  // 1-12
+    int day;    // 1-31
+    friend bool operator==(CalendarDate, CalendarDate) = default;
+};
+
+struct LocalDateTime {
+    CalendarDate date;
+    TimeOfDay time;
+};
+
 class Clock {
 public:
     explicit Clock(std::optional<TimeOfDay> fixed = std::nullopt) : m_fixed(fixed) {}
-    TimeOfDay now() const;
+    TimeOfDay now() const { return m_fixed ? *m_fixed : date_and_time().time; }
+    // Today's local date with the time of day; a fixed time fixes the time, never the date.
+    LocalDateTime date_and_time() const;
 
 private:
     std::optional<TimeOfDay> m_fixed;

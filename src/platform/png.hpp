@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "display/picture_layout.hpp"
 
@@ -15,9 +17,17 @@ class Screen;
 
 enum class PixelFormat { rgb, rgba };
 
+// Fast for the snapshots of every key wait; smallest for files that are kept and sent, such as
+// the icons a web page loads.
+enum class PngCompression { fast, smallest };
+
 // Writes width x height pixels, row by row; returns an empty string on success, else why not.
+// The picture goes to a temporary file beside it, ".NAME.PID.tmp", which is then renamed into
+// place: no reader sees half a picture, a link of that name is replaced and never followed,
+// and a failed write leaves nothing behind.
 std::string write_png(std::filesystem::path const& path, std::span<std::uint8_t const> pixels,
-                      int width, int height, PixelFormat format = PixelFormat::rgb);
+                      int width, int height, PixelFormat format = PixelFormat::rgb,
+                      PngCompression compression = PngCompression::fast);
 
 // The screen as displayed, palette applied, 640 x 350.
 std::string write_screen_png(std::filesystem::path const& path, Screen const& screen);
@@ -25,5 +35,8 @@ std::string write_screen_png(std::filesystem::path const& path, Screen const& sc
 // A scaled picture of 0xAARRGGBB words, row by row, as RGB.
 std::string write_picture_png(std::filesystem::path const& path,
                               std::span<std::uint32_t const> words, Size size);
+
+// NAME, when `file_name` is the temporary file of a picture NAME that write_png left unfinished.
+std::optional<std::string> picture_of_temporary(std::string_view file_name);
 
 }  // namespace runes

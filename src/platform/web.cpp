@@ -1,23 +1,39 @@
-// The browser platform over the page's script (web/page.js), which owns the canvas, the key
-// queue and the page's lines; these small JS functions are the whole bridge.
+// The browser platform over the page's script (web/page.js), which owns the canvas, the screen's
+// text for screen readers, the key queue and the page's lines; these small JS functions are the
+// whole bridge.
 #include "platform/web.hpp"
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <string>
 
+#include "display/cell_reader.hpp"
 #include "platform/clock.hpp"
 #include "platform/cp437.hpp"
 
 namespace {
 
+static_assert(sizeof(runes::PagePicture) == 5 * 4, "page.js reads five 32-bit words");
+
 // The bodies are JavaScript, which the formatter would mangle.
 // clang-format off
-EM_JS(void, page_enter_graphics, (), { Module.page.enter_graphics(); });
-
-EM_JS(void, page_present, (std::uint8_t const* rgb, int length), {
-    Module.page.present(HEAPU8.subarray(rgb, rgb + length));
+// The page is handed a function that draws the picture at any size: an ImageData of the output
+// over the wasm memory (read before the next call), and the picture's place in it.
+EM_JS(void, page_enter_graphics, (runes::WebPlatform* platform), {
+    Module.page.enter_graphics((width, height, square) => {
+        const at = _runes_page_picture(platform, width, height, square ? 1 : 0) >> 2;
+        return {
+            image: new ImageData(new Uint8ClampedArray(HEAPU8.buffer, HEAPU32[at], width * height * 4),
+                                 width, height),
+            place: { x: HEAP32[at + 1], y: HEAP32[at + 2], width: HEAP32[at + 3], height: HEAP32[at + 4] },
+        };
+    });
 });
+
+// The page draws the picture anew; the text goes with it, one line a row, for screen readers
+// and taps on the menu.
+EM_JS(void, page_present, (char const* text), { Module.page.present(UTF8ToString(text)); });
 
 // -1 when no key is waiting, so a typed-ahead key costs no trip through the browser.
 EM_JS(int, page_take_key, (), { return Module.page.take_key(); });
@@ -46,12 +62,29 @@ WebPlatform::~WebPlatform() {
 }
 
 void WebPlatform::enter_graphics() {
-    page_enter_graphics();
+    page_enter_graphics(this);
 }
 
 void WebPlatform::present(Screen const& screen) {
-    render_rgb(screen, m_rgb);
-    page_present(m_rgb.data(), static_cast<int>(m_rgb.size()));
+    m_screen = screen;
+    std::string text;
+    for (std::string const& row : read_screen_text(screen)) text += row + '\n';
+    text.pop_back();
+    page_present(text.c_str());
+}
+
+PagePicture const& WebPlatform::picture(Size output, PixelShape shape) {
+    if (!m_scaler || m_scaler->output() != output || m_shape != shape) {
+        m_scaler.emplace(output, shape);
+        m_shape = shape;
+        m_pixels.resize(static_cast<std::size_t>(output.width) * output.height);
+    }
+    m_scaler->draw(m_screen, m_pixels, output.width);
+    // Words of 0xAARRGGBB lie in memory as B, G, R, A; the canvas wants R, G, B, A.
+    for (std::uint32_t& word : m_pixels)
+        word = (word & 0xFF00FF00u) | (word >> 16 & 0xFFu) | (word & 0xFFu) << 16;
+    m_picture = {reinterpret_cast<std::uint8_t const*>(m_pixels.data()), m_scaler->picture()};
+    return m_picture;
 }
 
 unsigned char WebPlatform::next_key() {
@@ -77,3 +110,13 @@ std::optional<Clock> page_clock() {
 }
 
 }  // namespace runes
+
+// The page's way in while the game waits (see page_enter_graphics); `square` is 1 for square
+// pixels. Returns the PagePicture.
+extern "C" EMSCRIPTEN_KEEPALIVE runes::PagePicture const* runes_page_picture(
+    runes::WebPlatform* platform, int width, int height, int square) {
+    // No canvas is wider or taller than this; a hidden one measures 0.
+    constexpr int k_largest = 16384;
+    return &platform->picture({std::clamp(width, 1, k_largest), std::clamp(height, 1, k_largest)},
+                              square != 0 ? runes::PixelShape::square : runes::PixelShape::tall);
+}

@@ -1,35 +1,31 @@
-// The desktop window platform on SDL2: the screen enlarged sharply in its true shape, keys from
-// the window, and a key wait that sleeps until something happens. Built by shell/main.
+// The desktop window platform on SDL2: the screen scaled by the display layer's pure function
+// into the window's own surface (shared memory on X11: no renderer, no OpenGL), keys from the
+// window, a key wait that sleeps until something happens. Built into the window module.
 #pragma once
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
-#include "platform/clock.hpp"
+#include "display/picture_scaler.hpp"
 #include "display/platform.hpp"
+#include "display/screen.hpp"
+#include "platform/clock.hpp"
 #include "platform/sdl_keys.hpp"
 #include "platform/signal_pipe.hpp"
-#include "display/picture_layout.hpp"
+#include "platform/window_connection.hpp"
+#include "platform/window_settings.hpp"
 
 namespace runes {
 
-enum class StartMode { windowed, fullscreen };
-
-struct WindowSettings {
-    int scale = 0;  // 0: the largest whole multiple that fits the desktop
-    StartMode start_mode = StartMode::windowed;
-    PixelShape pixel_shape = PixelShape::tall;
-};
-
 struct SdlDeleter {
     void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
-    void operator()(SDL_Renderer* renderer) const { SDL_DestroyRenderer(renderer); }
-    void operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
 };
 
 // SDL's video subsystem and nothing else, so no other part of SDL ever wakes the program.
@@ -52,27 +48,33 @@ public:
     TimeOfDay time_of_day() override { return m_clock.now(); }
 
 private:
+    enum class Redraw { changed_rows, whole };
+    Size opening_size() const;
+    void show(RowSpan screen_rows, Redraw redraw);
     void handle_event(SDL_Event const& event);
-    void create_textures();
-    void draw_last_picture();
-    void render_through_intermediate(Rect picture);
+    void handle_window_event(SDL_WindowEvent const& event);
     void take_keys(KeyTranslation const& translation);
     void toggle_fullscreen();
+    void save_screen();
+    void show_title(std::string const& title);
     void wait_for_events();
+    int wait_timeout_ms() const;
 
     WindowSettings m_settings;
     Clock m_clock;
     std::optional<SignalPipe> m_signals;  // outlives the window, so a late signal finds it gone
     SdlVideo m_video;
     std::unique_ptr<SDL_Window, SdlDeleter> m_window;
-    std::unique_ptr<SDL_Renderer, SdlDeleter> m_renderer;
-    std::unique_ptr<SDL_Texture, SdlDeleter> m_screen_texture;  // 640 x 350, sampled nearest
-    std::unique_ptr<SDL_Texture, SdlDeleter> m_intermediate;    // whole multiple, sampled linear
-    Size m_intermediate_size = {0, 0};
-    std::vector<std::uint32_t> m_picture;  // the last picture presented, as ARGB
-    int m_display_fd = -1;                 // the X connection to poll, or -1 to wait in SDL
+    std::optional<DisplayConnection> m_connection;
+    std::optional<PictureScaler> m_scaler;   // for the surface's size
+    SDL_Surface* m_surface = nullptr;        // the window's; replaced when the window resizes
+    std::vector<std::uint32_t> m_converted;  // the picture, for surfaces of another pixel format
+    Screen m_screen;                         // the last screen presented
     SdlKeyTranslator m_translator;
+    bool m_window_system_press = false;  // X11: the window system's event came before the key-down
+    bool m_key_held = false;
     std::deque<unsigned char> m_keys;
+    std::optional<std::chrono::steady_clock::time_point> m_title_until;
 };
 
 }  // namespace runes

@@ -36,12 +36,13 @@ void draw_one_rune_frame(Console& console) {
     draw_outline(console, {465, 50}, "R90D112L90U112");
 }
 
-void run_one_rune_reading(Console& console, RuneDraw& rune_draw) {
+Reading run_one_rune_reading(Console& console, RuneDraw& rune_draw) {
     show_one_rune_intro(console);
     rune_draw.draw_rune_number(console);
     draw_one_rune_frame(console);
     show_rune_page(console, rune_draw.current_rune_number());
     console.wait_key();
+    return {ReadingKind::one_rune, {rune_draw.current_rune_number()}};
 }
 
 }  // namespace runes

@@ -64,8 +64,8 @@ int scale_to_rune_number(float random_value) {
     return static_cast<int>(std::floor(static_cast<double>(random_value) * 24.0 + 1.0));
 }
 
-int RuneDraw::draw_rune_number(Console& console) {
-    int const seed_number = seed_number_from(console.read_time_of_day());
+int RuneDraw::draw_rune_number(TimeOfDay time) {
+    int const seed_number = seed_number_from(time);
     m_generator.reseed_generator(static_cast<double>(seed_number));
     m_current_rune_number = scale_to_rune_number(m_generator.next_random());
     return m_current_rune_number;

@@ -43,7 +43,9 @@ int scale_to_rune_number(float random_value);
 class RuneDraw {
 public:
     // Reads the clock, re-seeds, steps once and stores the result as the current rune number.
-    int draw_rune_number(Console& console);
+    int draw_rune_number(Console& console) { return draw_rune_number(console.read_time_of_day()); }
+    // The same draw from a time already read: `runes cast` reads the clock without a console.
+    int draw_rune_number(TimeOfDay time);
 
     int current_rune_number() const { return m_current_rune_number; }
     RuneGenerator const& generator() const { return m_generator; }

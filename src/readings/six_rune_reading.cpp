@@ -15,18 +15,18 @@ namespace {
 struct SixRunePosition {
     Point fill_first;
     Point fill_second;
-    std::string_view name;
     std::string_view prompt;  // the rune page prints its own prompt over it
 };
 
-// By position number; each fill is exactly the interior of its box.
+// By position number; each fill is exactly the interior of its box. The position names are
+// k_six_rune_position_names.
 constexpr std::array<SixRunePosition, k_six_rune_steps> k_six_rune_positions = {{
-    {{466, 231}, {498, 269}, "Significator", "Press any key to continue"},
-    {{506, 231}, {538, 269}, "Crossing", "Press any key to continue"},
-    {{486, 276}, {518, 314}, "Foundation", "Press spacebar to continue"},
-    {{421, 231}, {453, 269}, "Past", "Press spacebar to continue"},
-    {{486, 186}, {518, 224}, "Overlooking", "Press spacebar to continue"},
-    {{551, 231}, {583, 269}, "Future", "Press spacebar to continue"},
+    {{466, 231}, {498, 269}, "Press any key to continue"},
+    {{506, 231}, {538, 269}, "Press any key to continue"},
+    {{486, 276}, {518, 314}, "Press spacebar to continue"},
+    {{421, 231}, {453, 269}, "Press spacebar to continue"},
+    {{486, 186}, {518, 224}, "Press spacebar to continue"},
+    {{551, 231}, {583, 269}, "Press spacebar to continue"},
 }};
 
 void show_six_rune_intro(Console& console) {
@@ -76,7 +76,7 @@ void draw_six_rune_frame(Console& console, int position) {
     console.locate(16, 63);
     console.print_text("5");
     console.locate(19, 20);
-    console.print_text(current.name);
+    console.print_text(k_six_rune_position_names[static_cast<std::size_t>(position - 1)]);
     console.locate(19, 55);
     console.print_text("4");
     console.locate(19, 61);
@@ -92,14 +92,16 @@ void draw_six_rune_frame(Console& console, int position) {
     console.print_text(current.prompt);
 }
 
-void run_six_rune_reading(Console& console, RuneDraw& rune_draw) {
+Reading run_six_rune_reading(Console& console, RuneDraw& rune_draw) {
     show_six_rune_intro(console);
+    Reading reading{ReadingKind::six_rune, {}};
     for (int position = 1; position <= k_six_rune_steps; ++position) {
-        rune_draw.draw_rune_number(console);
+        reading.rune_numbers.push_back(rune_draw.draw_rune_number(console));
         draw_six_rune_frame(console, position);
         show_rune_page(console, rune_draw.current_rune_number());
         console.wait_key();
     }
+    return reading;
 }
 
 }  // namespace runes

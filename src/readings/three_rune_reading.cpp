@@ -67,11 +67,11 @@ void draw_three_rune_frame(Console& console, int step) {
         console.draw_line(reached.fill_first, reached.fill_second, 5, LineKind::filled_box);
     }
     console.locate(22, 46);
-    console.print_text("Goal");
+    console.print_text(k_three_rune_position_names[2]);  // "Goal"
     console.locate(22, 54);
-    console.print_text("Problem");
+    console.print_text(k_three_rune_position_names[1]);  // "Problem"
     console.locate(22, 64);
-    console.print_text("You Now");
+    console.print_text(k_three_rune_position_names[0]);  // "You Now"
     for (int position = 1; position <= step; ++position) {
         ThreeRunePosition const& reached = k_three_rune_positions[position - 1];
         console.locate(reached.digit_cell.row, reached.digit_cell.column);
@@ -79,14 +79,16 @@ void draw_three_rune_frame(Console& console, int step) {
     }
 }
 
-void run_three_rune_reading(Console& console, RuneDraw& rune_draw) {
+Reading run_three_rune_reading(Console& console, RuneDraw& rune_draw) {
     show_three_rune_intro(console);
+    Reading reading{ReadingKind::three_rune, {}};
     for (int step = 1; step <= k_three_rune_steps; ++step) {
-        rune_draw.draw_rune_number(console);
+        reading.rune_numbers.push_back(rune_draw.draw_rune_number(console));
         draw_three_rune_frame(console, step);
         show_rune_page(console, rune_draw.current_rune_number());
         console.wait_key();
     }
+    return reading;
 }
 
 }  // namespace runes

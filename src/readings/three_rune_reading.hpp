@@ -3,13 +3,15 @@
 #pragma once
 
 #include "display/console.hpp"
+#include "readings/reading.hpp"
 #include "readings/rune_draw.hpp"
 
 namespace runes {
 
 inline constexpr int k_three_rune_steps = 3;
 
-void run_three_rune_reading(Console& console, RuneDraw& rune_draw);
+// Returns after the third rune page's key, with the runes it drew.
+Reading run_three_rune_reading(Console& console, RuneDraw& rune_draw);
 
 // The frame of step 1-3: the glyph box, three position boxes, positions 1 to step filled.
 void draw_three_rune_frame(Console& console, int step);

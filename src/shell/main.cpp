@@ -19,21 +19,22 @@ int main() {
 
 #else
 
-#include <cstdio>
 #include <memory>
 #include <span>
+#include <string>
 #include <utility>
-#include <vector>
 
 #include "platform/headless.hpp"
+#include "platform/key_file.hpp"
 #include "platform/key_script.hpp"
+#include "platform/printable.hpp"
+#include "platform/standard_output.hpp"
 #include "platform/terminal.hpp"
+#include "platform/window_loader.hpp"
+#include "shell/cast.hpp"
+#include "shell/journal.hpp"
 #include "shell/options.hpp"
 #include "shell/usage.hpp"
-
-#ifdef RUNES_HAVE_WINDOW
-#include "platform/window.hpp"
-#endif
 
 #ifndef RUNES_VERSION
 #define RUNES_VERSION "unknown"
@@ -41,6 +42,20 @@ int main() {
 
 namespace runes {
 namespace {
+
+// The help or the version; a write that fails is a failure (status 1), as it is for cast.
+int answer(std::string const& text) {
+    std::string const failure = write_standard_output(text);
+    if (failure.empty()) return exit_code(ExitStatus::played);
+    report("cannot write to standard output: " + failure);
+    return exit_code(ExitStatus::platform_failed);
+}
+
+// The keys of a headless run; a script on the command line is parsed whole, a file as it plays.
+std::unique_ptr<KeySource> open_keys(Options const& options) {
+    if (options.key_file) return std::make_unique<KeyFile>(*options.key_file);
+    return std::make_unique<KeyList>(parse_key_script(options.key_script.value_or("")));
+}
 
 std::unique_ptr<Platform> make_terminal_platform(Clock clock) {
     if (!standard_streams_are_terminals())
@@ -51,17 +66,10 @@ std::unique_ptr<Platform> make_terminal_platform(Clock clock) {
 }
 
 std::unique_ptr<Platform> make_window_platform(Options const& options, Clock clock) {
-#ifdef RUNES_HAVE_WINDOW
     WindowSettings const settings{options.scale,
                                   options.fullscreen ? StartMode::fullscreen : StartMode::windowed,
                                   options.square_pixels ? PixelShape::square : PixelShape::tall};
-    return std::make_unique<WindowPlatform>(settings, clock);
-#else
-    static_cast<void>(options);
-    static_cast<void>(clock);
-    throw PlatformExit(ExitStatus::platform_failed,
-                       "this build has no window platform: SDL2 was not found when it was built");
-#endif
+    return load_window_platform(settings, clock);
 }
 
 std::optional<SnapshotPicture> snapshot_picture(Options const& options) {
@@ -70,19 +78,20 @@ std::optional<SnapshotPicture> snapshot_picture(Options const& options) {
                            options.square_pixels ? PixelShape::square : PixelShape::tall};
 }
 
-// No platform named: the window when a display can be reached, else this terminal.
+// No platform named: the window when it is installed and a display can be reached, else this
+// terminal.
 std::unique_ptr<Platform> make_automatic_platform(Options const& options, Clock clock) {
     try {
         return make_window_platform(options, clock);
     } catch (PlatformExit const&) {
-        // No display named, or it cannot be reached: the terminal is next.
+        // No window module, no display named, or it cannot be reached: the terminal is next.
     }
     if (standard_streams_are_terminals()) return make_terminal_platform(clock);
     throw PlatformExit(ExitStatus::platform_failed,
                        "no display or terminal to play on; try 'runes --headless --keys SCRIPT'");
 }
 
-std::unique_ptr<Platform> make_platform(Options const& options, std::vector<unsigned char> keys,
+std::unique_ptr<Platform> make_platform(Options const& options, std::unique_ptr<KeySource> keys,
                                         Clock clock) {
     switch (options.platform) {
         case PlatformChoice::headless:
@@ -98,15 +107,22 @@ std::unique_ptr<Platform> make_platform(Options const& options, std::vector<unsi
     return make_automatic_platform(options, clock);
 }
 
-int play(Options const& options, std::vector<unsigned char> keys) {
+int play(Options const& options, std::unique_ptr<KeySource> keys) {
     // The one clock of the run: every platform reads the time of day from it.
     Clock const clock(options.clock);
+    std::optional<JournalRecorder> journal;
+    try {
+        if (options.journal) journal.emplace(*options.journal, clock);
+    } catch (JournalError const& error) {
+        report(error.what());
+        return exit_code(ExitStatus::platform_failed);
+    }
     int status = exit_code(ExitStatus::played);
     std::string message;
     try {
         std::unique_ptr<Platform> platform = make_platform(options, std::move(keys), clock);
         Console console(*platform);
-        Program program(console);
+        Program program(console, journal ? &*journal : nullptr);
         program.run();
     } catch (PlatformExit const& exit) {
         // The platform is gone by now, so the terminal is the user's again when we speak.
@@ -117,30 +133,34 @@ int play(Options const& options, std::vector<unsigned char> keys) {
         status = exit_code(ExitStatus::platform_failed);
         message = error.what();
     }
-    if (!message.empty()) std::fprintf(stderr, "runes: %s\n", message.c_str());
+    if (!message.empty()) report(message);
+    // A lost journal line never stopped the game; it is told once, at the end.
+    if (journal && !journal->failure_message().empty()) {
+        report(journal->failure_message());
+        if (status == exit_code(ExitStatus::played))
+            status = exit_code(ExitStatus::platform_failed);
+    }
     return status;
 }
 
 int run(std::span<char const* const> arguments) {
+    // The commands that print instead of playing come first on the command line.
+    std::string_view const command = arguments.empty() ? "" : arguments[0];
+    if (command == "cast") return run_cast(arguments.subspan(1));
+    if (command == "journal") return run_journal(arguments.subspan(1));
     Options options;
-    std::vector<unsigned char> keys;  // the headless script, checked before anything is drawn
+    std::unique_ptr<KeySource> keys;  // the headless script, checked before anything is drawn
     try {
         options = parse_options(arguments);
-        if (options.key_script) keys = parse_key_script(*options.key_script);
+        if (options.help) return answer(usage_text());
+        if (options.version) return answer(std::string("runes ") + RUNES_VERSION + "\n");
+        if (options.platform == PlatformChoice::headless) keys = open_keys(options);
     } catch (UsageError const& error) {
-        std::fprintf(stderr, "runes: %s\n", error.what());
+        report(error.what());
         return exit_code(ExitStatus::usage_error);
     } catch (KeyScriptError const& error) {
-        std::fprintf(stderr, "runes: %s\n", error.what());
+        report(error.what());
         return exit_code(ExitStatus::usage_error);
-    }
-    if (options.help) {
-        std::fputs(usage_text().c_str(), stdout);
-        return exit_code(ExitStatus::played);
-    }
-    if (options.version) {
-        std::printf("runes %s\n", RUNES_VERSION);
-        return exit_code(ExitStatus::played);
     }
     return play(options, std::move(keys));
 }

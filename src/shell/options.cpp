@@ -1,10 +1,13 @@
 // Command-line parsing. Options take their value as the next argument or after '='.
 #include "shell/options.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <string_view>
+#include <vector>
 
 #include "platform/clock.hpp"
+#include "platform/printable.hpp"
 
 namespace runes {
 namespace {
@@ -12,9 +15,14 @@ namespace {
 struct Reader {
     std::span<char const* const> arguments;
     std::size_t next = 0;
+    std::vector<std::string_view> given;  // the options that took a value so far
 
-    // The value of an option written as "--name VALUE" or "--name=VALUE".
+    // The value of an option written as "--name VALUE" or "--name=VALUE"; once per option, as
+    // a second value would silently replace the first.
     std::string value(std::string_view name, std::optional<std::string_view> inline_value) {
+        if (std::find(given.begin(), given.end(), name) != given.end())
+            throw UsageError("option '" + std::string(name) + "' is given twice");
+        given.push_back(name);
         if (inline_value) return std::string(*inline_value);
         if (next >= arguments.size())
             throw UsageError("option '" + std::string(name) + "' needs a value");
@@ -33,7 +41,7 @@ int parse_scale(std::string const& text) {
     int scale = 0;
     auto const [end, error] = std::from_chars(text.data(), text.data() + text.size(), scale);
     if (error != std::errc() || end != text.data() + text.size() || scale < 1 || scale > 16)
-        throw UsageError("--scale takes a whole number from 1 to 16, not '" + text + "'");
+        throw UsageError("--scale takes a whole number from 1 to 16, not " + quote(text));
     return scale;
 }
 
@@ -49,7 +57,7 @@ Size parse_snapshot_size(std::string const& text) {
     }
     if (!valid || size.width < 1 || size.width > 8192 || size.height < 1 || size.height > 8192)
         throw UsageError("--snapshot-size takes WIDTHxHEIGHT such as 1280x960, each from 1 to "
-                         "8192, not '" + text + "'");
+                         "8192, not " + quote(text));
     return size;
 }
 
@@ -59,8 +67,12 @@ void no_value(std::string_view name, std::optional<std::string_view> inline_valu
 
 void check_combination(Options const& options) {
     bool const headless = options.platform == PlatformChoice::headless;
-    if (headless && !options.key_script) throw UsageError("--headless needs --keys SCRIPT");
+    if (options.key_script && options.key_file)
+        throw UsageError("--keys and --keys-file conflict: give the script one way");
+    if (headless && !options.key_script && !options.key_file)
+        throw UsageError("--headless needs --keys SCRIPT or --keys-file FILE");
     if (!headless && options.key_script) throw UsageError("--keys goes with --headless");
+    if (!headless && options.key_file) throw UsageError("--keys-file goes with --headless");
     if (!headless && options.snapshot_dir) throw UsageError("--snapshots goes with --headless");
     if (!headless && options.snapshot_size)
         throw UsageError("--snapshot-size goes with --headless");
@@ -70,7 +82,7 @@ void check_combination(Options const& options) {
 
 Options parse_options(std::span<char const* const> arguments) {
     Options options;
-    Reader reader{arguments};
+    Reader reader{arguments, 0, {}};
     while (reader.next < arguments.size()) {
         std::string_view argument = arguments[reader.next++];
         std::optional<std::string_view> inline_value;
@@ -92,12 +104,17 @@ Options parse_options(std::span<char const* const> arguments) {
         } else if (argument == "--keys") {
             options.key_script = reader.value(argument, inline_value);
             continue;
+        } else if (argument == "--keys-file") {
+            options.key_file = reader.value(argument, inline_value);
+            if (options.key_file->empty())
+                throw UsageError("--keys-file needs a file name, or '-' for standard input");
+            continue;
         } else if (argument == "--clock") {
             std::string const text = reader.value(argument, inline_value);
             options.clock = parse_time_of_day(text);
             if (!options.clock)
-                throw UsageError("--clock takes a time HH:MM:SS.hh such as 12:34:56.78, not '" +
-                                 text + "'");
+                throw UsageError("--clock takes a time HH:MM:SS.hh such as 12:34:56.78, not " +
+                                 quote(text));
             continue;
         } else if (argument == "--snapshots") {
             std::string const dir = reader.value(argument, inline_value);
@@ -107,6 +124,11 @@ Options parse_options(std::span<char const* const> arguments) {
         } else if (argument == "--snapshot-size") {
             options.snapshot_size = parse_snapshot_size(reader.value(argument, inline_value));
             continue;
+        } else if (argument == "--journal") {
+            std::string const file = reader.value(argument, inline_value);
+            if (file.empty()) throw UsageError("--journal needs a file name");
+            options.journal = file;
+            continue;
         } else if (argument == "--scale") {
             options.scale = parse_scale(reader.value(argument, inline_value));
             continue;
@@ -115,7 +137,7 @@ Options parse_options(std::span<char const* const> arguments) {
         } else if (argument == "--square-pixels") {
             options.square_pixels = true;
         } else {
-            throw UsageError("unknown option '" + std::string(argument) + "' (try 'runes --help')");
+            throw UsageError("unknown option " + quote(argument) + " (try 'runes --help')");
         }
         no_value(argument, inline_value);
     }

@@ -18,9 +18,12 @@ enum class PlatformChoice { automatic, headless, terminal, window };
 struct Options {
     PlatformChoice platform = PlatformChoice::automatic;
     std::optional<std::string> key_script;
+    std::optional<std::string> key_file;  // "-": standard input
     std::optional<TimeOfDay> clock;
     std::optional<std::filesystem::path> snapshot_dir;
     std::optional<Size> snapshot_size;  // the snapshots as the window shows them at that size
+    // Every finished reading is appended to it, in a window, a terminal or headless.
+    std::optional<std::filesystem::path> journal;
     int scale = 0;  // 0: the largest whole factor that fits
     bool fullscreen = false;
     bool square_pixels = false;

@@ -46,13 +46,17 @@ void Program::show_how_to() {
     show_how_to_page(m_console);
 }
 void Program::run_one_rune() {
-    run_one_rune_reading(m_console, m_rune_draw);
+    finished(run_one_rune_reading(m_console, m_rune_draw));
 }
 void Program::run_three_rune() {
-    run_three_rune_reading(m_console, m_rune_draw);
+    finished(run_three_rune_reading(m_console, m_rune_draw));
 }
 void Program::run_six_rune() {
-    run_six_rune_reading(m_console, m_rune_draw);
+    finished(run_six_rune_reading(m_console, m_rune_draw));
+}
+
+void Program::finished(Reading const& reading) {
+    if (m_observer) m_observer->reading_finished(reading);
 }
 
 void Program::show_bibliography() {

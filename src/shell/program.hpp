@@ -5,13 +5,16 @@
 #include <string>
 
 #include "display/console.hpp"
+#include "readings/reading.hpp"
 #include "readings/rune_draw.hpp"
 
 namespace runes {
 
 class Program {
 public:
-    explicit Program(Console& console) : m_console(console) {}
+    // The observer, when given, hears of every reading finished; it must outlive the Program.
+    explicit Program(Console& console, ReadingObserver* observer = nullptr)
+        : m_console(console), m_observer(observer) {}
 
     void run();       // start-up, then passes until the quit flag is 1
     void start_up();  // clear, title page, rune chart
@@ -28,6 +31,7 @@ private:
     void show_bibliography();
     void show_history();
     void show_exit();
+    void finished(Reading const& reading);
 
     struct MenuEntry {
         char const* key;
@@ -36,6 +40,7 @@ private:
     static MenuEntry const k_dispatch_table[7];
 
     Console& m_console;
+    ReadingObserver* m_observer;
     RuneDraw m_rune_draw;  // one generator for the whole run; each reading continues it
     float m_quit_flag = 0.0f;
     std::string m_menu_key;

@@ -6,15 +6,16 @@
 #include <vector>
 
 #include "platform/key_script.hpp"
+#include "shell/text_wrap.hpp"
 
 namespace runes {
 namespace {
 
 // clang-format off
 constexpr std::array k_exit_statuses = {
-    ExitStatusMeaning{ExitStatus::played,          "the player left through the exit page, or closed the window"},
-    ExitStatusMeaning{ExitStatus::platform_failed, "the platform failed: it could not start, the display or terminal was lost, a snapshot could not be written; or an unexpected error"},
-    ExitStatusMeaning{ExitStatus::usage_error,     "a usage error: an unknown option, a bad key script or clock; nothing is drawn"},
+    ExitStatusMeaning{ExitStatus::played,          "the player left through the exit page, or closed the window; cast or journal printed what was asked"},
+    ExitStatusMeaning{ExitStatus::platform_failed, "the platform failed: it could not start, the display or terminal was lost, a snapshot could not be written; the journal could not be opened or written, or standard output could not be written (the help too); or an unexpected error"},
+    ExitStatusMeaning{ExitStatus::usage_error,     "a usage error: an unknown or repeated option, a bad key script, key file or clock, a bad argument of cast or journal; nothing is drawn (a script from a pipe is checked as it plays)"},
     ExitStatusMeaning{ExitStatus::script_ended,    "the key script of a headless run ran out while the game waited for a key"},
     ExitStatusMeaning{ExitStatus::by_signal,       "ended by signal N (130 for SIGINT, 143 for SIGTERM), the window closed or the terminal restored first"},
 };
@@ -23,42 +24,12 @@ constexpr std::array k_exit_statuses = {
 constexpr std::size_t k_help_width = 79;
 constexpr std::string_view k_option_indent = "                      ";  // where option texts start
 
-// The words laid out in lines of the help's width, each line after the first indented.
-std::string wrapped(std::vector<std::string> const& words, std::string_view first_line,
-                    std::string_view indent) {
-    std::string text(first_line);
-    std::size_t line_length = text.size();
-    for (std::string const& word : words) {
-        if (line_length + 1 + word.size() > k_help_width) {
-            text += "\n";
-            text += indent;
-            line_length = indent.size();
-        } else if (line_length > indent.size()) {
-            text += ' ';
-            ++line_length;
-        }
-        text += word;
-        line_length += word.size();
-    }
-    return text + "\n";
-}
-
-std::vector<std::string> words_of(std::string_view text) {
-    std::vector<std::string> words;
-    for (std::size_t at = 0; at < text.size();) {
-        std::size_t const end = std::min(text.find(' ', at), text.size());
-        if (end > at) words.emplace_back(text.substr(at, end - at));
-        at = end + 1;
-    }
-    return words;
-}
-
 std::string exit_status_lines() {
     std::string text = "Exit status:\n";
     for (ExitStatusMeaning const& entry : k_exit_statuses) {
         std::string code = "  " + exit_status_text(entry.status);
         code.resize(10, ' ');
-        text += wrapped(words_of(entry.meaning), code, "          ");
+        text += wrap_words(words_of(entry.meaning), k_help_width, code, "          ");
     }
     return text;
 }
@@ -76,8 +47,14 @@ std::string exit_status_text(ExitStatus status) {
 
 std::string usage_text() {
     return R"(Usage: runes [--window | --terminal] [WINDOW OPTIONS] [--clock HH:MM:SS.hh]
+             [--journal FILE]
        runes --headless --keys SCRIPT [--clock HH:MM:SS.hh] [--snapshots DIR]
                        [--snapshot-size WIDTHxHEIGHT [--square-pixels]]
+                       [--journal FILE]
+       runes --headless --keys-file FILE ...
+       runes cast [1 | 3 | 6] [--format text | json] [--clock HH:MM:SS.hh]
+                  [--journal FILE]
+       runes journal FILE
        runes --help | --version
 
 Rune Orvex, a rune-divination game for one player at a keyboard.
@@ -95,12 +72,28 @@ Window options:
   --square-pixels     show 640 x 350 without the 4:3 correction
 
 Headless options:
-)" + wrapped(key_name_list(), "  --keys SCRIPT       the key presses in order: printable characters, and",
-             k_option_indent) +
-           R"(  --snapshots DIR     write DIR/0001.png, 0002.png, ... at every key wait
+)" + wrap_words(key_name_list(), k_help_width,
+                  "  --keys SCRIPT       the key presses in order: printable characters, and",
+                  k_option_indent) +
+           R"(  --keys-file FILE    the same script read from FILE as the game plays ('-' is
+                      standard input); line ends are no keys
+  --snapshots DIR     write DIR/0001.png, 0002.png, ... at every key wait, once
+                      the numbered pictures of an earlier run are removed
   --snapshot-size WxH the snapshots as a window of that size shows them
                       (4:3, letterboxed; --square-pixels for 640 x 350's shape)
-  --clock TIME        fix the time of day that every clock read returns
+
+Window, terminal and headless:
+  --clock TIME        fix the time of day that every clock read returns, so a
+                      reading draws the same runes every time (HH:MM:SS.hh)
+  --journal FILE      append each finished reading to FILE, one line of JSON
+                      with the date, the time, the kind and the runes
+
+Readings outside the game:
+  cast [1 | 3 | 6]    print a reading of 1 (the default), 3 or 6 runes: the
+                      runes a new game would draw at this time of day
+  --format FORMAT     text (the default, wrapped to the terminal) or json
+  --clock, --journal  as in the game
+  journal FILE        list the readings in a journal, oldest first
 
 )" + exit_status_lines();
 }

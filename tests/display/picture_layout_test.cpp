@@ -20,9 +20,9 @@ struct LayoutRecord {
 std::optional<LayoutRecord> parse_record(std::string const& line) {
     LayoutRecord r{};
     char shape[16] = {};
-    if (std::sscanf(line.c_str(), "%dx%d %15s %d,%d %dx%d %dx%d", &r.output.width,
-                    &r.output.height, shape, &r.picture.x, &r.picture.y, &r.picture.width,
-                    &r.picture.height, &r.factors.width, &r.factors.height) != 9)
+    if (std::sscanf(line.c_str(), "%dx%d %15s %d,%d %dx%d %dx%d", &r.output.width, &r.output.height,
+                    shape, &r.picture.x, &r.picture.y, &r.picture.width, &r.picture.height,
+                    &r.factors.width, &r.factors.height) != 9)
         return std::nullopt;
     r.shape = std::string(shape) == "square" ? PixelShape::square : PixelShape::tall;
     return r;

@@ -22,8 +22,8 @@ struct Picture {
 };
 
 Picture scaled(Screen const& screen, Size size, PixelShape shape) {
-    Picture picture{size, std::vector<std::uint32_t>(static_cast<std::size_t>(size.width) *
-                                                     size.height)};
+    Picture picture{size,
+                    std::vector<std::uint32_t>(static_cast<std::size_t>(size.width) * size.height)};
     PictureScaler scaler(size, shape);
     scaler.draw(screen, picture.words, size.width);
     return picture;
@@ -47,7 +47,8 @@ Screen busy_screen() {
     draw_line(screen, {0, 349}, {639, 0}, 14);
     draw_line(screen, {100, 20}, {130, 330}, 11);
     for (int a = 0; a < k_palette_size; ++a)
-        for (int x = 0; x < k_screen_width; ++x) screen.plot({x, 200 + a}, (x / 7 + a) % 16);
+        for (int x = 0; x < k_screen_width; ++x)
+            screen.plot({x, 200 + a}, (x / 7 + a) % 16);
     return screen;
 }
 
@@ -58,9 +59,9 @@ TEST(PictureScaler, WholeMultiplesRepeatEachPixelExactly) {
         int factor;
     };
     Screen const screen = busy_screen();
-    for (Case const& c : {Case{{640, 350}, PixelShape::square, 1},
-                          Case{{1280, 700}, PixelShape::square, 2},
-                          Case{{1920, 1080}, PixelShape::square, 3}}) {
+    for (Case const& c :
+         {Case{{640, 350}, PixelShape::square, 1}, Case{{1280, 700}, PixelShape::square, 2},
+          Case{{1920, 1080}, PixelShape::square, 3}}) {
         Picture const picture = scaled(screen, c.output, c.shape);
         Rect const rect = letterbox(c.output, c.shape);
         int mismatches = 0;
@@ -75,8 +76,8 @@ TEST(PictureScaler, WholeMultiplesRepeatEachPixelExactly) {
 
 // The fault of filtering that is not area-exact: rows alternately 1 and 2 pixels tall.
 TEST(PictureScaler, EveryScreenRowAndColumnCoversTheSameLengthTo1Of256) {
-    for (Size output : {Size{640, 480}, Size{1001, 777}, Size{1280, 960}, Size{2880, 2160},
-                        Size{412, 309}}) {
+    for (Size output :
+         {Size{640, 480}, Size{1001, 777}, Size{1280, 960}, Size{2880, 2160}, Size{412, 309}}) {
         PictureScaler const scaler(output, PixelShape::tall);
         Rect const picture = scaler.picture();
         auto check_axis = [&](int sources, int length, auto taps_of, char const* axis) {
@@ -94,10 +95,10 @@ TEST(PictureScaler, EveryScreenRowAndColumnCoversTheSameLengthTo1Of256) {
                 EXPECT_LE(std::abs(covered[static_cast<std::size_t>(s)] - ideal), 1.0)
                     << output.width << "x" << output.height << " " << axis << " " << s;
         };
-        check_axis(k_screen_width, picture.width,
-                   [&](int x) { return scaler.column_taps(x); }, "column");
-        check_axis(k_screen_height, picture.height, [&](int y) { return scaler.row_taps(y); },
-                   "row");
+        check_axis(
+            k_screen_width, picture.width, [&](int x) { return scaler.column_taps(x); }, "column");
+        check_axis(
+            k_screen_height, picture.height, [&](int y) { return scaler.row_taps(y); }, "row");
     }
 }
 
@@ -107,19 +108,23 @@ TEST(PictureScaler, OneWhiteRowShowsAsTallAsEveryOther) {
     for (int row : {0, 1, 2, 3, 100, 173, 349}) {
         Screen screen;
         screen.set_mode();
-        for (int x = 0; x < k_screen_width; ++x) screen.plot({x, row}, 15);
+        for (int x = 0; x < k_screen_width; ++x)
+            screen.plot({x, row}, 15);
         Picture const picture = scaled(screen, output, PixelShape::tall);
         int sum = 0;
-        for (int y = 0; y < output.height; ++y) sum += channel(picture.at(320, y), 16);
+        for (int y = 0; y < output.height; ++y)
+            sum += channel(picture.at(320, y), 16);
         heights.push_back(sum / 255.0);
     }
-    for (double height : heights) EXPECT_NEAR(height, 480.0 / 350.0, 0.02);
+    for (double height : heights)
+        EXPECT_NEAR(height, 480.0 / 350.0, 0.02);
 }
 
 TEST(PictureScaler, EdgePixelsBlendTheirNeighboursByOverlap) {
     Screen screen;
     screen.set_mode();
-    for (int y = 0; y < k_screen_height; ++y) screen.plot({1, y}, 9);  // 55 55 FF by 00 00 00
+    for (int y = 0; y < k_screen_height; ++y)
+        screen.plot({1, y}, 9);  // 55 55 FF by 00 00 00
     // At 1.5x output column 1 covers half of screen column 0 and half of column 1.
     Picture const picture = scaled(screen, {960, 525}, PixelShape::square);
     EXPECT_EQ(picture.at(0, 10), k_opaque_black);

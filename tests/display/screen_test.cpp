@@ -169,6 +169,27 @@ TEST(CellReader, TellsTextBlanksAndGraphicsApart) {
     EXPECT_EQ(read_cell(screen, {3, 2}).kind, CellKind::graphics);
 }
 
+TEST(CellReader, ScreenTextKeepsTheWordsOfEachRowAndDropsGraphicsUnderscoresAndOuterBlanks) {
+    Screen screen;
+    screen.set_mode();
+    screen.set_colour(5, 7);
+    screen.locate(1, 3);
+    screen.print_text("  ONE  TWO  ");
+    screen.locate(4, 1);
+    screen.print_text("A B");
+    set_pixel(screen, {8 + 3, 3 * 14 + 5}, 14);  // the blank between A and B is graphics now
+    screen.locate(6, 80);
+    screen.print_text("Z");
+    draw_line(screen, {0, 7 * 14}, {639, 8 * 14 + 13}, 14, LineKind::box);
+    draw_line(screen, {8, 10 * 14 + 12}, {8 * 6 - 1, 10 * 14 + 12}, 14);  // a stroke like "_____"
+    ASSERT_EQ(read_text(screen, {11, 2}, 5), "_____");
+    ScreenText expected{};
+    expected[0] = "ONE  TWO";
+    expected[3] = "A B";
+    expected[5] = "Z";
+    EXPECT_EQ(read_screen_text(screen), expected);
+}
+
 TEST(RenderRgb, AppliesThePaletteToEveryPixel) {
     Screen screen;
     screen.set_mode();

@@ -1,46 +1,36 @@
 // Whole runs of the binary through the headless command line: statuses, messages, snapshots.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <fcntl.h>
 #include <png.h>
 
 #include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "e2e/run_binary.hpp"
 #include "e2e/snapshot_reader.hpp"
+#include "support/scratch_folder.hpp"
 #include "support/screen_text.hpp"
-
-extern char** environ;
 
 namespace runes {
 namespace {
 
 namespace fs = std::filesystem;
 using runes::testing::read_snapshot;
+using runes::testing::run_binary;
+using runes::testing::RunResult;
+using runes::testing::RunSettings;
+using runes::testing::slurp;
+using runes::testing::StandardOutput;
 using runes::testing::text_at;
 using ::testing::HasSubstr;
-
-struct RunResult {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string slurp(fs::path const& path) {
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 struct RgbPicture {
     int width = 0;
@@ -65,45 +55,15 @@ RgbPicture read_rgb(fs::path const& path) {
     return picture;
 }
 
-class HeadlessCli : public ::testing::Test {
+class HeadlessCli : public runes::testing::ScratchFolderTest {
 protected:
-    void SetUp() override {
-        m_dir = fs::temp_directory_path() /
-                ("runes-e2e-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
+    RunResult run(std::vector<std::string> arguments, RunSettings const& settings = {}) {
+        return run_binary(RUNES_BINARY, std::move(arguments), scratch(), settings);
     }
-    void TearDown() override { fs::remove_all(m_dir); }
 
-    // Runs the binary with standard input from /dev/null, in `directory` when one is given.
-    RunResult run(std::vector<std::string> arguments, fs::path const& directory = {}) {
-        arguments.insert(arguments.begin(), RUNES_BINARY);
-        std::vector<char*> argv;
-        for (std::string& argument : arguments)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        fs::path const out = m_dir / "stdout";
-        fs::path const err = m_dir / "stderr";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        if (!directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        pid_t pid = 0;
-        RunResult result;
-        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-            int status = 0;
-            waitpid(pid, &status, 0);
-            result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        result.out = slurp(out);
-        result.err = slurp(err);
-        return result;
+    fs::path write_file(std::string const& name, std::string const& text) const {
+        std::ofstream(scratch() / name, std::ios::binary) << text;
+        return scratch() / name;
     }
 
     RunResult run_headless(std::string const& keys) {
@@ -111,7 +71,7 @@ protected:
                     snapshots().string()});
     }
 
-    fs::path snapshots() const { return m_dir / "snaps"; }
+    fs::path snapshots() const { return scratch() / "snaps"; }
     fs::path snapshot(int n) const {
         char name[16];
         std::snprintf(name, sizeof name, "%04d.png", n);
@@ -126,9 +86,6 @@ protected:
         EXPECT_TRUE(screen) << snapshot(n) << " is not a snapshot of the game";
         return screen.value_or(Screen{});
     }
-
-private:
-    fs::path m_dir;
 };
 
 TEST_F(HeadlessCli, StartUpShowsTitleChartAndMenuThenEndsWith3WhenKeysRunOut) {
@@ -169,10 +126,10 @@ TEST_F(HeadlessCli, ExitPageKeyEndsWithStatus0AndIgnoresTheRest) {
 TEST_F(HeadlessCli, WithoutSnapshotsNothingIsWritten) {
     fs::path const here = snapshots().parent_path() / "working";
     fs::create_directories(here);
-    RunResult const played = run({"--headless", "--keys", "  7 "}, here);
+    RunResult const played = run({"--headless", "--keys", "  7 "}, {.directory = here});
     EXPECT_EQ(played.status, 0);
     EXPECT_EQ(played.out + played.err, "");
-    EXPECT_EQ(run({"--headless", "--keys="}, here).status, 3);
+    EXPECT_EQ(run({"--headless", "--keys="}, {.directory = here}).status, 3);
     EXPECT_TRUE(fs::is_empty(here)) << "the runs wrote into their working folder";
     EXPECT_FALSE(fs::exists(snapshots()));
 }
@@ -258,6 +215,22 @@ TEST_F(HeadlessCli, SnapshotSizeShowsEveryPageAsAWindowOfThatSize) {
     EXPECT_EQ(odd.at(500, 763), black);
 }
 
+// A copy of the program on its own, as installed without the runes-window package.
+TEST_F(HeadlessCli, WithoutTheWindowModuleTheWindowSaysSoAndTheRestPlays) {
+    fs::path const alone = scratch() / "alone" / "runes";
+    fs::create_directories(alone.parent_path());
+    fs::copy_file(RUNES_BINARY, alone);
+    RunResult const window = run_binary(alone.string(), {"--window"}, scratch());
+    EXPECT_EQ(window.status, 1);
+    EXPECT_EQ(window.err, "runes: this installation has no window platform\n");
+    // No platform named, no window and no terminal (standard input is /dev/null): the terminal
+    // was the next choice, and says what it lacks.
+    RunResult const automatic = run_binary(alone.string(), {}, scratch());
+    EXPECT_EQ(automatic.status, 1);
+    EXPECT_THAT(automatic.err, HasSubstr("no display or terminal to play on"));
+    EXPECT_EQ(run_binary(alone.string(), {"--headless", "--keys", "  7 "}, scratch()).status, 0);
+}
+
 TEST_F(HeadlessCli, ThreeRuneReadingDrawsFromTheGivenClockAndFillsStepByStep) {
     // title, chart, menu, intro page, three rune pages, the menu again
     EXPECT_EQ(run_headless("  3    ").status, 3);
@@ -272,6 +245,140 @@ TEST_F(HeadlessCli, ThreeRuneReadingDrawsFromTheGivenClockAndFillsStepByStep) {
         EXPECT_EQ(screen.attribute({351, 236}), step == 3 ? 5 : 0) << step;
     }
     EXPECT_TRUE(text_at(page(8), {4, 23}, "RUNES - A FUN & INTERESTING GAME", 5));
+}
+
+// The message of a failed run: one line of printable ASCII, of a length a terminal shows whole.
+void expect_one_printable_line(std::string const& err, std::string const& what) {
+    ASSERT_FALSE(err.empty()) << what;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << what << ": " << err;
+    EXPECT_EQ(err.back(), '\n') << what;
+    EXPECT_TRUE(err.starts_with("runes: ")) << what;
+    EXPECT_LE(err.size(), 300u) << what;
+    EXPECT_TRUE(std::all_of(err.begin(), err.end() - 1, [](char c) { return c >= 32 && c < 127; }))
+        << what << ": " << err;
+}
+
+TEST_F(HeadlessCli, HostileArgumentsAndScriptsGetOnePrintableLineAndTheirStatus) {
+    std::string const long_option = "--" + std::string(131'069, 'a');
+    fs::path const bad_file = write_file("bad.txt", "  3\n  \x1b]0;pwned\x07\n");
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        std::string says;
+    };
+    std::vector<Case> const cases = {
+        {{"--bo\x1b[31mgus\nline2"}, 2, "unknown option '--bo\\x1b[31mgus\\nline2'"},
+        {{long_option}, 2, "unknown option '--aaaa"},
+        {{"--headless", "--keys", "<\x1b]0;pwned\x07>"}, 2, "'<\\x1b]0;pwned\\x07>'"},
+        {{"--headless", "--keys", "12\n3"}, 2, "column 3: character code 10"},
+        {{"--headless", "--keys", "ab<" + std::string(100'000, 'x')}, 2, "unclosed key name '<xxx"},
+        {{"--headless", "--keys", "1", "--clock", "\x1b[2J"}, 2, "not '\\x1b[2J'"},
+        {{"--scale", "9\r"}, 2, "not '9\\r'"},
+        {{"--headless", "--keys", "1", "--keys", "2"}, 2, "'--keys' is given twice"},
+        {{"--headless", "--keys-file", "no\x1b[2Jfile"}, 2, "'no\\x1b[2Jfile': No such file"},
+        {{"--headless", "--keys-file", bad_file.string()},
+         2,
+         "line 2, column 3: character code 27"},
+        {{"--headless", "--keys", "1", "--snapshots",
+          "bad.txt/\xff\x1b[2J" + std::string(200, 'd')},
+         1,
+         "snapshot folder 'bad.txt/\\xff\\x1b[2Jddd"},
+    };
+    for (Case const& c : cases) {
+        RunResult const result = run(c.arguments, {.directory = bad_file.parent_path()});
+        std::string const what = c.says;
+        EXPECT_EQ(result.status, c.status) << what;
+        EXPECT_THAT(result.err, HasSubstr(c.says));
+        expect_one_printable_line(result.err, what);
+    }
+}
+
+TEST_F(HeadlessCli, HelpAndVersionThatCannotBeWrittenEndWithStatus1) {
+    for (StandardOutput const output : {StandardOutput::full_device, StandardOutput::closed}) {
+        for (char const* option : {"--help", "--version"}) {
+            RunResult const result = run({option}, {.output = output});
+            EXPECT_EQ(result.status, 1) << option;
+            EXPECT_THAT(result.err, HasSubstr("cannot write to standard output")) << option;
+            expect_one_printable_line(result.err, option);
+        }
+    }
+}
+
+// A picture cut short by a full disk never appears: neither under its own name nor as the
+// temporary file it was being written to.
+TEST_F(HeadlessCli, SnapshotThatCannotBeWrittenLeavesNoPartOfItBehind) {
+    RunResult const result =
+        run({"--headless", "--keys", "  7 ", "--snapshots", snapshots().string()},
+            {.file_size_limit = 3000});  // less than the title's picture
+    EXPECT_EQ(result.status, 1);
+    EXPECT_THAT(result.err, HasSubstr("cannot write snapshot 0001.png in"));
+    EXPECT_THAT(result.err, HasSubstr("File too large"));
+    expect_one_printable_line(result.err, "a write that fails");
+    EXPECT_EQ(snapshot_count(), 0) << "a partial picture or a temporary file stayed";
+}
+
+TEST_F(HeadlessCli, AReusedSnapshotFolderHoldsThisRunsPicturesOnlyAndFollowsNoLink) {
+    fs::create_directories(snapshots());
+    fs::path const target = write_file("precious.txt", "keep me");
+    fs::create_symlink(target, snapshot(1));
+    std::ofstream(snapshot(9)) << "a picture of an earlier, longer run";
+    std::ofstream(snapshots() / "notes.txt") << "not a picture";
+    EXPECT_EQ(run_headless("  ").status, 3);
+    std::vector<std::string> names;
+    for (fs::directory_entry const& entry : fs::directory_iterator(snapshots()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"0001.png", "0002.png", "0003.png", "notes.txt"}));
+    EXPECT_FALSE(fs::is_symlink(snapshot(1)));
+    EXPECT_TRUE(text_at(page(1), {7, 32}, "RUNE ORVEX!", 5));
+    EXPECT_EQ(slurp(target), "keep me");
+}
+
+// The same keys from --keys, from a file with line ends, and from standard input as a file or a
+// pipe: the same pages. A pipe's length is unknown, so its pictures have all the digits a count
+// can need.
+TEST_F(HeadlessCli, AKeyFileOrStandardInputPlaysAsTheSameKeysOnTheCommandLine) {
+    ASSERT_EQ(run_headless("  3    ").status, 3);
+    ASSERT_EQ(snapshot_count(), 8);
+    std::string const last_page = slurp(snapshot(8));
+    fs::path const file = write_file("keys.txt", "  3\r\n\n  <Space>\n ");
+    std::vector<std::string> const headless = {"--headless", "--clock", "12:00:30.00",
+                                               "--snapshots", snapshots().string()};
+    struct Case {
+        char const* how;
+        std::string argument;
+        RunSettings settings;
+        std::string last_name;
+    };
+    for (Case const& c : {Case{"file", file.string(), {}, "0008.png"},
+                          {"input file", "-", {.input_file = file}, "0008.png"},
+                          {"pipe", "-", {.input = slurp(file)}, std::string(19, '0') + "8.png"}}) {
+        std::vector<std::string> arguments = headless;
+        arguments.insert(arguments.end(), {"--keys-file", c.argument});
+        RunResult const result = run(arguments, c.settings);
+        EXPECT_EQ(result.status, 3) << c.how << ": " << result.err;
+        EXPECT_EQ(snapshot_count(), 8) << c.how;
+        EXPECT_EQ(slurp(snapshots() / c.last_name), last_page) << c.how;
+    }
+}
+
+// A mistake in a file is found before anything is drawn; a pipe's is found when it is reached.
+TEST_F(HeadlessCli, AMistakeInAKeyFileNamesItsLineAndColumn) {
+    std::string const script = "  \n 1\n<Foo>";
+    fs::path const file = write_file("keys.txt", script);
+    RunResult const from_file =
+        run({"--headless", "--keys-file", "keys.txt", "--snapshots", snapshots().string()},
+            {.directory = file.parent_path()});
+    EXPECT_EQ(from_file.status, 2);
+    EXPECT_THAT(from_file.err,
+                HasSubstr("key file 'keys.txt', line 3, column 1: unknown key name '<Foo>'"));
+    EXPECT_FALSE(fs::exists(snapshots()));
+    RunResult const from_pipe = run(
+        {"--headless", "--keys-file", "-", "--snapshots", snapshots().string()}, {.input = script});
+    EXPECT_EQ(from_pipe.status, 2);
+    EXPECT_THAT(from_pipe.err, HasSubstr("standard input, line 3, column 1: unknown key name"));
+    expect_one_printable_line(from_pipe.err, "from a pipe");
+    EXPECT_EQ(snapshot_count(), 5) << "title, chart, menu, how to play, its second page";
 }
 
 }  // namespace

@@ -16,7 +16,8 @@ work=$(mktemp -d)
 failures=0
 agent_pid=
 
-tmx() { tmux -S "$work/tmux.socket" "$@"; }
+# -u: the panes are UTF-8 whatever the locale the test runs in.
+tmx() { tmux -u -S "$work/tmux.socket" "$@"; }
 
 cleanup() {
     tmx kill-server 2>/dev/null

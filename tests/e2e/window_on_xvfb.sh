@@ -1,19 +1,23 @@
 #!/usr/bin/env bash
-# The game in a real window on Xvfb: keys from xdotool, screenshots compared pixel for pixel
-# with the headless snapshots. Run by CTest: window_on_xvfb.sh RUNES X_CLOSE_WINDOW (77: skipped).
+# The game in a real window on Xvfb: keys from xdotool, screenshots compared pixel for pixel with
+# headless snapshots made at the window's size. Run by CTest: window_on_xvfb.sh RUNES
+# X_CLOSE_WINDOW X_WINDOW_MANAGER (77: skipped).
 set -u
 runes=$1
 close_window=$2
+window_manager=$3
 clock=12:00:30.00
 
-for tool in Xvfb xdotool import compare; do
+for tool in Xvfb xdotool xprop import compare perl; do
     if ! command -v "$tool" >/dev/null; then
-        echo "skipped: $tool is not installed (apt-get install xvfb xdotool imagemagick)"
+        echo "skipped: $tool is not installed (apt-get install xvfb xdotool x11-utils imagemagick)"
         exit 77
     fi
 done
 
 source "$(dirname "$0")/xvfb.sh"
+export XDG_PICTURES_DIR=$work/pictures
+mkdir -p "$XDG_PICTURES_DIR"
 
 fail() {
     echo "FAIL: $*"
@@ -21,24 +25,50 @@ fail() {
     exit 1
 }
 
-# The headless snapshots of a key script; prints the exit status.
+# The headless snapshots of a key script as a window of the given size shows them (or with
+# size "-" the screen's own 640 x 350), in $work/NAME; checks the exit status and the number of
+# pictures the walk must make.
 snapshots() {
-    rm -rf "$2"
-    "$runes" --headless --keys "$1" --clock "$clock" --snapshots "$2" >/dev/null 2>&1
-    echo $?
+    local keys=$1 name=$2 size=$3 status=$4 count=$5
+    rm -rf "${work:?}/$name"
+    local sized=(--snapshot-size "$size")
+    [ "$size" = - ] && sized=()
+    "$runes" --headless --keys "$keys" --clock "$clock" --snapshots "$work/$name" "${sized[@]}" \
+        >/dev/null 2>&1
+    local got=$?
+    [ "$got" = "$status" ] || fail "headless '$keys' at $size ended with $got, not $status"
+    [ "$(ls "$work/$name" | wc -l)" = "$count" ] ||
+        fail "headless '$keys' made $(ls "$work/$name" | wc -l) pictures, not $count"
 }
+ref() { printf '%s/%s/%04d.png' "$work" "$1" "$2"; }
 
-same_picture() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]; }
-
+# Runs the game through perl, which tells a clean exit from death by a signal: it writes the
+# game's pid to $work/pid and then "exit N" or "signal N" to $work/ended.
 start_game() {
-    "$runes" --window --square-pixels --scale 1 --clock "$clock" 2>"$work/stderr" &
-    game_pid=$!
+    rm -f "$work/pid" "$work/ended"
+    perl -e '
+        my $dir = shift;
+        my $pid = fork() // die "fork: $!";
+        if ($pid == 0) { exec { $ARGV[0] } @ARGV; exit 127 }
+        open(my $out, ">", "$dir/pid.new") or die; print $out $pid; close $out;
+        rename("$dir/pid.new", "$dir/pid");
+        waitpid($pid, 0);
+        my $how = ($? & 127) ? "signal " . ($? & 127) : "exit " . ($? >> 8);
+        open($out, ">", "$dir/ended.new") or die; print $out $how; close $out;
+        rename("$dir/ended.new", "$dir/ended");
+    ' "$work" "$runes" --window --clock "$clock" "$@" 2>"$work/stderr" &
+    launcher_pid=$!
+    for _ in $(seq 100); do
+        [ -s "$work/pid" ] && break
+        sleep 0.05
+    done
+    game_pid=$(cat "$work/pid")
     window=$(timeout 10 xdotool search --sync --name '^Rune Orvex$' | head -1)
     [ -n "$window" ] || fail "no window named Rune Orvex appeared"
     xdotool windowfocus --sync "$window" || fail "cannot focus the window"
 }
 
-# Waits until the window shows exactly the given snapshot.
+# Waits until the window shows exactly the given picture, at its size.
 expect_picture() {
     local differing=unknown
     for _ in $(seq 100); do
@@ -49,89 +79,109 @@ expect_picture() {
         sleep 0.1
     done
     cp "$work/shot.png" "/tmp/runes-window-shot-$$.png" 2>/dev/null
-    fail "$2: the window does not show $(basename "$1") ($differing pixels differ;" \
+    fail "$2: the window does not show $1 ($differing pixels differ;" \
         "last screenshot kept as /tmp/runes-window-shot-$$.png)"
 }
 
-# Waits for the game to end; checks its status and that its window is gone.
-expect_exit() {
+# Waits for the game to end; checks how it ended ("exit N" or "signal N") and that its window
+# is gone.
+expect_end() {
     for _ in $(seq 100); do
-        kill -0 "$game_pid" 2>/dev/null || break
+        [ -s "$work/ended" ] && break
         sleep 0.05
     done
-    kill -0 "$game_pid" 2>/dev/null && fail "$2: the game is still running"
-    wait "$game_pid"
-    local status=$?
+    [ -s "$work/ended" ] || fail "$2: the game is still running"
+    wait "$launcher_pid"
     game_pid=
-    [ "$status" = "$1" ] || fail "$2: exit status $status, expected $1"
+    launcher_pid=
+    [ "$(cat "$work/ended")" = "$1" ] || fail "$2: the game ended with $(cat "$work/ended"), not $1"
     xdotool search --name '^Rune Orvex$' >/dev/null 2>&1 && fail "$2: the window is still there"
     return 0
 }
 
+window_size() { xwininfo -id "$window" | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w "x" h}'; }
+
 start_xvfb 1280x1024x24
+"$window_manager" 2>/dev/null &
+wm_pid=$!
 
-# How many keys the one-rune reading takes: add keys until the menu is back.
-reading_keys=
-for k in 1 2 3 4; do
-    spaces=$(printf '%*s' "$k" '')
-    snapshots "  2$spaces" "$work/probe" >/dev/null
-    if same_picture "$work/probe/$(printf %04d $((4 + k))).png" "$work/probe/0003.png"; then
-        reading_keys=$k
-        break
-    fi
-done
-[ -n "$reading_keys" ] || fail "the one-rune reading did not return to the menu within 4 keys"
-spaces=$(printf '%*s' "$reading_keys" '')
-status=$(snapshots "  2${spaces}7 " "$work/ref")
-[ "$status" = 0 ] || fail "the headless walk ended with status $status"
-keys=(space space 2)
-for _ in $(seq "$reading_keys"); do keys+=(space); done
-keys+=(7 space)
-ref() { printf '%s/ref/%04d.png' "$work" "$1"; }
-
-# Start-up, the menu, one reading and the exit page. The first three keys are typed while the
-# game is stopped: they must all arrive, in order, once it runs again.
+# Start-up, the menu, a one-rune reading (its intro and its rune page: two key waits) and the
+# exit page, at the size the window opens at on this screen: 2 x 640 x 480.
+snapshots "  2  7 " big 1280x960 0 7
+keys=(space space 2 space space 7 space)
 start_game
-expect_picture "$(ref 1)" "start-up"
+[ "$(window_size)" = 1280x960 ] || fail "the window opened at $(window_size), not 1280x960"
+expect_picture "$(ref big 1)" "start-up"
+# The first three keys are typed while the game is stopped: they must all arrive, in order.
 kill -STOP "$game_pid"
 xdotool key space space 2
 kill -CONT "$game_pid"
-expect_picture "$(ref 4)" "keys typed while stopped"
+expect_picture "$(ref big 4)" "keys typed while stopped"
 for ((i = 3; i < ${#keys[@]} - 1; i++)); do
     xdotool key "${keys[i]}"
-    expect_picture "$(ref $((i + 2)))" "after key $((i + 1)) (${keys[i]})"
+    expect_picture "$(ref big $((i + 2)))" "after key $((i + 1)) (${keys[i]})"
 done
 xdotool key "${keys[-1]}"
-expect_exit 0 "after the exit page's key"
+expect_end "exit 0" "after the exit page's key"
 
-# Ctrl+C is a key like any other; closing the window ends the game with status 0.
-start_game
-expect_picture "$(ref 1)" "second start"
-xdotool key ctrl+c
-expect_picture "$(ref 2)" "after Ctrl+C"
+# At 640 x 480, then resized to an odd size. Pause and a character without a code page 437 code
+# are keys like any other; the minimum size stays; closing the window ends the game with 0.
+snapshots "  " small 640x480 3 3
+snapshots "  " odd 1001x777 3 3
+start_game --scale 1
+expect_picture "$(ref small 1)" "at 640 x 480"
+xdotool key Pause
+expect_picture "$(ref small 2)" "after Pause"
+xdotool windowmove --sync "$window" 0 0  # wholly on the screen, so all of it can be read back
+xdotool windowsize --sync "$window" 1001 777
+expect_picture "$(ref odd 2)" "resized to 1001 x 777"
+xprop -id "$window" WM_NORMAL_HINTS | grep -q 'minimum size: 640 by 480' ||
+    fail "the window lost its minimum size: $(xprop -id "$window" WM_NORMAL_HINTS)"
+xdotool key EuroSign
+expect_picture "$(ref odd 3)" "after the euro sign"
 "$close_window" "$window" || fail "cannot ask the window to close"
-expect_exit 0 "after closing the window"
+expect_end "exit 0" "after closing the window"
 
-# SIGTERM ends it cleanly, with the status a shell reports for it.
-start_game
-expect_picture "$(ref 1)" "third start"
+# Fullscreen: the whole screen, the picture letterboxed; Alt+Enter held down leaves it once. PrintScreen saves the screen as it is,
+# 640 x 350, says so in the title and gives the game no key. SIGTERM ends the game cleanly with
+# the status a shell reports for it, rather than by the signal.
+snapshots " " full 1280x1024 3 2
+snapshots "" screen - 3 1
+start_game --fullscreen
+[ "$(window_size)" = 1280x1024 ] || fail "fullscreen is $(window_size), not the screen"
+expect_picture "$(ref full 1)" "in fullscreen"
+xdotool key Print
+for _ in $(seq 50); do
+    [ -n "$(ls "$XDG_PICTURES_DIR")" ] && break
+    sleep 0.1
+done
+saved=("$XDG_PICTURES_DIR"/runes-*.png)
+[ -s "${saved[0]}" ] || fail "PrintScreen saved no picture in $XDG_PICTURES_DIR"
+[ "$(compare -metric AE "${saved[0]}" "$(ref screen 1)" null: 2>&1)" = 0 ] ||
+    fail "the saved picture is not the screen"
+title=$(xdotool getwindowname "$window")
+[ "$title" = "Rune Orvex - picture saved as ${saved[0]}" ] || fail "the title says '$title'"
+xdotool key space
+expect_picture "$(ref full 2)" "the key after PrintScreen"
+xdotool keydown alt+Return
+sleep 1  # the key repeats meanwhile
+xdotool keyup Return alt
+sleep 0.5
+[ "$(window_size)" = 1280x960 ] || fail "after Alt+Enter held down the window is $(window_size)"
+expect_picture "$(ref big 2)" "the key after PrintScreen, windowed again"
 kill -TERM "$game_pid"
-expect_exit 143 "after SIGTERM"
+expect_end "exit 143" "after SIGTERM"
 
-# A lost display connection: one line, status 1.
-start_game
-expect_picture "$(ref 1)" "fourth start"
+# A scale larger than the screen: one line, and the largest that fits. Then a lost display
+# connection: one line, status 1.
+start_game --scale 5
+[ "$(window_size)" = 1280x960 ] || fail "--scale 5 opened at $(window_size), not 1280x960"
+expect_picture "$(ref big 1)" "at the largest scale that fits"
 kill -9 "$xvfb_pid"
 xvfb_pid=
-for _ in $(seq 100); do
-    kill -0 "$game_pid" 2>/dev/null || break
-    sleep 0.05
-done
-wait "$game_pid"
-status=$?
-game_pid=
-[ "$status" = 1 ] || fail "after losing the display: exit status $status, expected 1"
-[ "$(cat "$work/stderr")" = "runes: lost the connection to the display" ] ||
-    fail "after losing the display: stderr was '$(cat "$work/stderr")'"
+expect_end "exit 1" "after losing the display"
+expected="runes: --scale 5 is larger than the screen (1280 x 1024): opening at 2, the largest that fits
+runes: lost the connection to the display"
+[ "$(cat "$work/stderr")" = "$expected" ] || fail "stderr was '$(cat "$work/stderr")'"
 
-echo "window walk passed (the one-rune reading took $reading_keys key(s))"
+echo "window walk passed: 1280 x 960, 640 x 480, 1001 x 777 and fullscreen"

@@ -3,8 +3,12 @@
 work=$(mktemp -d)
 xvfb_pid=
 game_pid=
+launcher_pid=
+wm_pid=
 cleanup() {
+    [ -n "$wm_pid" ] && kill -9 "$wm_pid" 2>/dev/null
     [ -n "$game_pid" ] && kill -9 "$game_pid" 2>/dev/null
+    [ -n "$launcher_pid" ] && kill -9 "$launcher_pid" 2>/dev/null
     [ -n "$xvfb_pid" ] && kill -9 "$xvfb_pid" 2>/dev/null
     rm -rf "$work"
 }

@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -16,26 +21,16 @@
 #include "display/drawing.hpp"
 #include "display/screen.hpp"
 #include "platform/clock.hpp"
+#include "support/scratch_folder.hpp"
 
 namespace runes {
 namespace {
 
 namespace fs = std::filesystem;
+using Keys = std::vector<unsigned char>;
 
-class TempDir {
-public:
-    TempDir()
-        : m_path(fs::temp_directory_path() /
-                 ("runes-test-" + std::to_string(::getpid()) + "-" + std::to_string(s_counter++))) {
-        fs::remove_all(m_path);
-    }
-    ~TempDir() { fs::remove_all(m_path); }
-    fs::path const& path() const { return m_path; }
-
-private:
-    static inline int s_counter = 0;
-    fs::path m_path;
-};
+// The tests that write snapshots, each in a folder of its own.
+using HeadlessSnapshots = runes::testing::ScratchFolderTest;
 
 std::vector<std::uint8_t> read_png_rgb(fs::path const& path, int& width, int& height) {
     png_image image{};
@@ -50,7 +45,7 @@ std::vector<std::uint8_t> read_png_rgb(fs::path const& path, int& width, int& he
 }
 
 TEST(HeadlessPlatform, GivesTheScriptedKeysThenEndsWithStatus3) {
-    HeadlessPlatform platform({'a', 0}, Clock(TimeOfDay{1, 2, 3, 4}));
+    HeadlessPlatform platform(Keys{'a', 0}, Clock(TimeOfDay{1, 2, 3, 4}));
     EXPECT_EQ(platform.next_key(), 'a');
     EXPECT_EQ(platform.next_key(), 0);
     try {
@@ -62,20 +57,19 @@ TEST(HeadlessPlatform, GivesTheScriptedKeysThenEndsWithStatus3) {
     EXPECT_EQ(platform.time_of_day(), (TimeOfDay{1, 2, 3, 4}));
 }
 
-TEST(HeadlessPlatform, WritesNumberedSnapshotsOfTheDisplayedScreen) {
-    TempDir dir;
-    HeadlessPlatform platform({}, Clock(TimeOfDay{0, 0, 0, 0}), dir.path() / "deeper");
+TEST_F(HeadlessSnapshots, WritesNumberedSnapshotsOfTheDisplayedScreen) {
+    HeadlessPlatform platform(Keys{}, Clock(TimeOfDay{0, 0, 0, 0}), scratch() / "deeper");
     Screen screen;
     screen.set_mode();
     screen.set_colour(5, 7);
     set_pixel(screen, {639, 349}, 14);
     platform.present(screen);
     platform.present(screen);
-    EXPECT_TRUE(fs::exists(dir.path() / "deeper" / "0001.png"));
+    EXPECT_TRUE(fs::exists(scratch() / "deeper" / "0001.png"));
     int width = 0;
     int height = 0;
     std::vector<std::uint8_t> const rgb =
-        read_png_rgb(dir.path() / "deeper" / "0002.png", width, height);
+        read_png_rgb(scratch() / "deeper" / "0002.png", width, height);
     ASSERT_EQ(rgb.size(), k_rgb_frame_bytes);
     EXPECT_EQ(width, 640);
     EXPECT_EQ(height, 350);
@@ -84,18 +78,16 @@ TEST(HeadlessPlatform, WritesNumberedSnapshotsOfTheDisplayedScreen) {
     EXPECT_EQ(rgb[k_rgb_frame_bytes - 3], 0xFF);
 }
 
-TEST(HeadlessPlatform, SnapshotFolderThatCannotBeMadeFailsAtStart) {
-    TempDir dir;
-    fs::create_directories(dir.path());
-    std::ofstream(dir.path() / "file") << "x";
-    EXPECT_THROW(HeadlessPlatform({}, Clock(), dir.path() / "file"), PlatformExit);
-    EXPECT_THROW(HeadlessPlatform({}, Clock(), dir.path() / "file" / "sub"), PlatformExit);
+TEST_F(HeadlessSnapshots, SnapshotFolderThatCannotBeMadeFailsAtStart) {
+    fs::create_directories(scratch());
+    std::ofstream(scratch() / "file") << "x";
+    EXPECT_THROW(HeadlessPlatform(Keys{}, Clock(), scratch() / "file"), PlatformExit);
+    EXPECT_THROW(HeadlessPlatform(Keys{}, Clock(), scratch() / "file" / "sub"), PlatformExit);
 }
 
-TEST(HeadlessPlatform, SnapshotThatCannotBeWrittenEndsTheRunWithAMessage) {
-    TempDir dir;
-    HeadlessPlatform platform({}, Clock(), dir.path());
-    fs::create_directories(dir.path() / "0001.png");  // a folder where the picture must go
+TEST_F(HeadlessSnapshots, SnapshotThatCannotBeWrittenEndsTheRunWithAMessageAndLeavesNothing) {
+    HeadlessPlatform platform(Keys{}, Clock(), scratch());
+    fs::create_directories(scratch() / "0001.png");  // a folder where the picture must go
     Screen screen;
     try {
         platform.present(screen);
@@ -104,6 +96,110 @@ TEST(HeadlessPlatform, SnapshotThatCannotBeWrittenEndsTheRunWithAMessage) {
         EXPECT_EQ(exit.exit_status(), 1);
         EXPECT_NE(std::string(exit.what()).find("0001.png"), std::string::npos);
     }
+    EXPECT_EQ(std::distance(fs::directory_iterator(scratch()), {}), 1)
+        << "a temporary file stayed";
+}
+
+// A script read live, as from a pipe: its length is unknown, its mistakes come as they are read.
+class LiveScript final : public KeySource {
+public:
+    explicit LiveScript(std::string text)
+        : m_text(std::move(text)),
+          m_parser(
+              [this] {
+                  m_piece = std::exchange(m_text, "");  // all at once, then the end
+                  return std::string_view(m_piece);
+              },
+              "standard input", LineEnds::ignored) {}
+    std::optional<unsigned char> next_key() override { return m_parser.next_key(); }
+    std::optional<std::size_t> most_keys() const override { return std::nullopt; }
+
+private:
+    std::string m_text;
+    std::string m_piece;
+    KeyScriptParser m_parser;
+};
+
+TEST(HeadlessPlatform, AMistakeInAScriptReadLiveEndsTheRunAsAUsageError) {
+    HeadlessPlatform platform(std::make_unique<LiveScript>("a<Foo>"), Clock());
+    EXPECT_EQ(platform.next_key(), 'a');
+    try {
+        platform.next_key();
+        FAIL() << "the mistake went unnoticed";
+    } catch (PlatformExit const& exit) {
+        EXPECT_EQ(exit.exit_status(), 2);
+        EXPECT_STREQ(exit.what(), "standard input, line 1, column 2: unknown key name '<Foo>'");
+    }
+}
+
+TEST(SnapshotNames, HaveTheDigitsTheLongestRunNeedsAndSortAsTheirNumbers) {
+    struct Case {
+        std::optional<std::size_t> most_keys;
+        int digits;
+    };
+    for (Case c : {Case{0, 4},
+                   {9'998, 4},
+                   {9'999, 5},
+                   {99'998, 5},
+                   {99'999, 6},
+                   {std::nullopt, 20},
+                   {SIZE_MAX, 20}})
+        EXPECT_EQ(snapshot_digits(c.most_keys), c.digits) << c.digits;
+    EXPECT_EQ(snapshot_name(1, 4), "0001.png");
+    EXPECT_EQ(snapshot_name(9'999, 4), "9999.png");
+    EXPECT_EQ(snapshot_name(7, 5), "00007.png");
+    // 10,000 waits: the names, sorted as text, come in the order of the waits.
+    int const digits = snapshot_digits(9'999);
+    std::vector<std::string> names;
+    for (std::size_t wait = 1; wait <= 10'000; ++wait)
+        names.push_back(snapshot_name(wait, digits));
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+    EXPECT_EQ(names.back(), "10000.png");
+}
+
+TEST(SnapshotNames, OnlyTheNumberedPicturesAreOurs) {
+    for (char const* ours : {"0001.png", "9999.png", "00001.png", "12345678901234567890.png"})
+        EXPECT_TRUE(is_snapshot_name(ours)) << ours;
+    for (char const* theirs : {"001.png", "0001.PNG", "0001.png.bak", "a0001.png", "0001.jpg",
+                               "0001", ".png", "00-1.png", " 0001.png"})
+        EXPECT_FALSE(is_snapshot_name(theirs)) << theirs;
+}
+
+TEST_F(HeadlessSnapshots, ALongScriptNumbersItsSnapshotsWithMoreDigits) {
+    HeadlessPlatform platform(Keys(9'999, ' '), Clock(), scratch());
+    platform.present(Screen{});
+    EXPECT_TRUE(fs::is_regular_file(scratch() / "00001.png"));
+}
+
+// A folder of an earlier run: its pictures go, links among them go without their targets, and
+// everything that is not one of the names this program writes stays.
+TEST_F(HeadlessSnapshots, TheSnapshotFolderHoldsThisRunsPicturesOnly) {
+    fs::path const shots = scratch() / "shots";
+    fs::create_directories(shots / "0005.png");  // a folder, whatever its name
+    fs::path const target = scratch() / "precious.txt";
+    std::ofstream(target) << "keep me";
+    fs::create_symlink(target, shots / "0001.png");
+    fs::create_symlink(target, shots / "0002.png");
+    std::vector<std::string> const stale = {"0009.png", "00012.png", ".0003.png.4242.tmp"};
+    std::vector<std::string> const kept = {"notes.txt", "123.png",       "0002.png.bak",
+                                           "0005.png",  ".0003.png.tmp", "0004.jpg"};
+    for (std::string const& name : stale)
+        std::ofstream(shots / name) << "old";
+    for (std::string const& name : kept)
+        if (!fs::exists(shots / name)) std::ofstream(shots / name) << "theirs";
+    HeadlessPlatform platform(Keys{' '}, Clock(), shots);
+    platform.present(Screen{});
+    std::vector<std::string> names;
+    for (fs::directory_entry const& entry : fs::directory_iterator(shots))
+        names.push_back(entry.path().filename().string());
+    std::vector<std::string> expected = kept;
+    expected.push_back("0001.png");
+    std::sort(names.begin(), names.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(fs::symlink_status(shots / "0001.png").type(), fs::file_type::regular);
+    std::ifstream precious(target);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(precious), {}), "keep me");
 }
 
 TEST(ParseTimeOfDay, AcceptsOnlyWellFormedTimesInRange) {

@@ -40,28 +40,41 @@ SDL_Event end_of_events() {  // stands for the moment the platform finds SDL's q
 constexpr Uint16 k_num = KMOD_NUM;
 constexpr SDL_Keycode k_dead_acute = SDLK_SCANCODE_MASK;  // no keycode of its own
 
+// An event and who delivered it: on X11 a key press the input method took for a composition
+// reaches SDL without the window system's own event (the platform tells them apart).
+struct Step {
+    Step(SDL_Event e, KeyPressSource s = KeyPressSource::window_system) : event(e), source(s) {}
+    SDL_Event event;
+    KeyPressSource source;
+};
+Step composing(SDL_Event event) {
+    return {event, KeyPressSource::composing};
+}
+
 struct Translated {
     std::string codes;
     int fullscreen_toggles = 0;
+    int screens_saved = 0;
 };
 
-Translated run(std::vector<SDL_Event> const& events) {
+Translated run(std::vector<Step> const& steps) {
     SdlKeyTranslator translator;
     Translated result;
     auto take = [&result](KeyTranslation const& translation) {
         result.codes += translation.codes;
         result.fullscreen_toggles += translation.toggle_fullscreen ? 1 : 0;
+        result.screens_saved += translation.save_screen ? 1 : 0;
     };
-    for (SDL_Event const& event : events)
-        take(event.type == SDL_LASTEVENT ? translator.end_of_events()
-                                         : translator.translate(event));
+    for (Step const& step : steps)
+        take(step.event.type == SDL_LASTEVENT ? translator.end_of_events()
+                                              : translator.translate(step.event, step.source));
     take(translator.end_of_events());
     return result;
 }
 
 struct Case {
     char const* name;
-    std::vector<SDL_Event> events;
+    std::vector<Step> events;
     std::string codes;
 };
 
@@ -95,9 +108,15 @@ std::vector<Case> const k_cases = {
     {"AltGr as Ctrl+right Alt (the Windows way) is not Ctrl",
      {down(SDL_SCANCODE_Q, 'q', KMOD_LCTRL | KMOD_RALT), text("@"), up(SDL_SCANCODE_Q, 'q')},
      "@"},
-    {"AltGr+e on de types a euro sign, which has no code",
+    {"AltGr+e on de types a euro sign, which has no code: 0",
      {down(SDL_SCANCODE_E, 'e', KMOD_RALT), text("\xE2\x82\xAC"), up(SDL_SCANCODE_E, 'e')},
-     ""},
+     std::string(1, '\0')},
+    {"AltGr with a dead key on fr, then n, gives one code",
+     {down(SDL_SCANCODE_RALT, SDLK_RALT, KMOD_RALT),
+      composing(down(SDL_SCANCODE_2, 0xE9, KMOD_RALT)), up(SDL_SCANCODE_2, 0xE9, KMOD_RALT),
+      up(SDL_SCANCODE_RALT, SDLK_RALT), end_of_events(), composing(down(SDL_SCANCODE_N, 'n')),
+      text("\xC3\xB1"), up(SDL_SCANCODE_N, 'n')},
+     "\xA4"},
     {"dead key then letter gives one code",
      {down(SDL_SCANCODE_EQUALS, k_dead_acute, k_num), up(SDL_SCANCODE_EQUALS, k_dead_acute, k_num),
       down(SDL_SCANCODE_E, 'e', k_num), text("\xC3\xA9"), up(SDL_SCANCODE_E, 'e', k_num)},
@@ -117,7 +136,9 @@ std::vector<Case> const k_cases = {
     {"Ctrl+A on fr gives 1 by the letter",
      {down(SDL_SCANCODE_Q, 'a', KMOD_LCTRL), up(SDL_SCANCODE_Q, 'a')},
      "\x01"},
-    {"a Cyrillic letter has no code", {down(SDL_SCANCODE_C, 0x441), text("\xD1\x81")}, ""},
+    {"a Cyrillic letter has no code: 0",
+     {down(SDL_SCANCODE_C, 0x441), text("\xD1\x81")},
+     std::string(1, '\0')},
     {"text after Ctrl+a without its own text still counts",
      {down(SDL_SCANCODE_A, 'a', KMOD_LCTRL), up(SDL_SCANCODE_A, 'a'), down(SDL_SCANCODE_B, 'b'),
       text("b"), up(SDL_SCANCODE_B, 'b')},
@@ -138,9 +159,18 @@ std::vector<Case> const k_cases = {
       down(SDL_SCANCODE_PAGEUP, SDLK_PAGEUP), down(SDL_SCANCODE_PAGEDOWN, SDLK_PAGEDOWN),
       down(SDL_SCANCODE_INSERT, SDLK_INSERT)},
      std::string(9, '\0')},
-    {"Ctrl+Break gives 0, Pause nothing",
-     {down(SDL_SCANCODE_PAUSE, SDLK_PAUSE), down(SDL_SCANCODE_PAUSE, SDLK_PAUSE, KMOD_LCTRL)},
-     std::string(1, '\0')},
+    {"Pause, Ctrl+Break, Menu, a media key and F13 give 0 each",
+     {down(SDL_SCANCODE_PAUSE, SDLK_PAUSE), down(SDL_SCANCODE_PAUSE, SDLK_PAUSE, KMOD_LCTRL),
+      down(SDL_SCANCODE_APPLICATION, SDLK_APPLICATION), down(SDL_SCANCODE_MUTE, SDLK_AUDIOMUTE),
+      down(SDL_SCANCODE_F13, SDLK_F13)},
+     std::string(5, '\0')},
+    {"keypad plus types + once, with or without NumLock",
+     {down(SDL_SCANCODE_KP_PLUS, SDLK_KP_PLUS), text("+"), up(SDL_SCANCODE_KP_PLUS, SDLK_KP_PLUS)},
+     "+"},
+    {"PrintScreen gives the game nothing",
+     {down(SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN),
+      up(SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN)},
+     ""},
     {"keypad 5 with NumLock gives 5 once",
      {down(SDL_SCANCODE_NUMLOCKCLEAR, SDLK_NUMLOCKCLEAR, k_num),
       down(SDL_SCANCODE_KP_5, SDLK_KP_5, k_num), text("5"),
@@ -191,6 +221,23 @@ TEST(SdlKeyTranslator, AltEnterTogglesFullscreenAndGivesNoKey) {
         EXPECT_EQ(result.fullscreen_toggles, 1);
     }
     EXPECT_EQ(run({down(SDL_SCANCODE_RETURN, SDLK_RETURN)}).fullscreen_toggles, 0);
+}
+
+TEST(SdlKeyTranslator, HeldDownAltEnterAndPrintScreenActOncePerPress) {
+    std::vector<Step> held = {down(SDL_SCANCODE_LALT, SDLK_LALT, KMOD_LALT)};
+    for (Uint8 repeat : {0, 1, 1, 1})
+        held.push_back(down(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT, repeat));
+    held.push_back(up(SDL_SCANCODE_LALT, SDLK_LALT));  // Alt let go first: Enter still repeats
+    held.push_back(down(SDL_SCANCODE_RETURN, SDLK_RETURN, 0, 1));
+    held.push_back(up(SDL_SCANCODE_RETURN, SDLK_RETURN));
+    for (Uint8 repeat : {0, 1, 1})
+        held.push_back(down(SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN, 0, repeat));
+    held.push_back(up(SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN));
+    held.push_back(down(SDL_SCANCODE_RETURN, SDLK_RETURN));  // a new press is a key again
+    Translated const result = run(held);
+    EXPECT_EQ(result.fullscreen_toggles, 1);
+    EXPECT_EQ(result.screens_saved, 1);
+    EXPECT_EQ(result.codes, "\r");
 }
 
 }  // namespace

@@ -20,6 +20,8 @@ TEST(Options, HeadlessTakesKeysClockAndSnapshotsInEitherForm) {
     EXPECT_EQ(options.clock, (TimeOfDay{8, 9, 10, 11}));
     EXPECT_EQ(options.snapshot_dir, std::filesystem::path("out"));
     EXPECT_EQ(parse({"--keys=", "--headless"}).key_script, "");
+    EXPECT_EQ(parse({"--headless", "--keys-file", "-"}).key_file, "-");
+    EXPECT_EQ(parse({"--keys-file=keys.txt", "--headless"}).key_file, "keys.txt");
     EXPECT_EQ(options.snapshot_size, std::nullopt);
     EXPECT_EQ(parse({"--headless", "--keys=1", "--snapshot-size", "1001x777"}).snapshot_size,
               (Size{1001, 777}));
@@ -55,6 +57,19 @@ TEST(Options, MistakesAreUsageErrorsThatSayWhat) {
         {{"--scale", "x2"}, "'x2'"},
         {{"--snapshots", "d"}, "--headless"},
         {{"--headless=yes", "--keys", "1"}, "takes no value"},
+        {{"--headless", "--keys", "1", "--keys", "2"}, "'--keys' is given twice"},
+        {{"--headless", "--keys=1", "--keys="}, "'--keys' is given twice"},
+        {{"--headless", "--keys", "1", "--clock", "12:00:00.00", "--clock=12:00:00.00"},
+         "'--clock' is given twice"},
+        {{"--headless", "--keys", "1", "--snapshots", "a", "--snapshots", "b"},
+         "'--snapshots' is given twice"},
+        {{"--scale", "2", "--scale", "3"}, "'--scale' is given twice"},
+        {{"--headless", "--keys-file", "a", "--keys-file", "b"}, "'--keys-file' is given twice"},
+        {{"--headless", "--keys", "1", "--keys-file", "a"}, "conflict"},
+        {{"--headless", "--keys-file="}, "'-' for standard input"},
+        {{"--keys-file", "a"}, "--headless"},
+        {{"--bo\x1b[31mgus\nline2"}, "'--bo\\x1b[31mgus\\nline2'"},
+        {{"--scale", "\x1b]0;x\x07"}, "'\\x1b]0;x\\x07'"},
         {{"--snapshot-size", "640x480"}, "--headless"},
         {{"--headless", "--keys=1", "--snapshot-size", "640"}, "'640'"},
         {{"--headless", "--keys=1", "--snapshot-size", "640x"}, "WIDTHxHEIGHT"},

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "display/cell_reader.hpp"
 #include "support/recording_platform.hpp"
@@ -129,6 +131,44 @@ TEST_F(ProgramTest, EachEntryRunsItsPagesAndReturnsToTheMenu) {
         // title, chart, menu, the entry's pages, the menu again
         EXPECT_EQ(entry_platform.frames().size(), 4u + static_cast<std::size_t>(c.waits)) << c.key;
     }
+}
+
+class ReadingLog final : public ReadingObserver {
+public:
+    void reading_finished(Reading const& reading) override { readings.push_back(reading); }
+    std::vector<Reading> readings;
+};
+
+TEST(ProgramObserver, HearsOfEachReadingOnceAfterTheKeyOfItsLastStep) {
+    // Menu keys 2, 3 and 4 with their pages' keys, then a three-rune reading left on its last page.
+    RecordingPlatform platform("  2  3    4       3   ");
+    Console console(platform);
+    ReadingLog log;
+    Program program(console, &log);
+    EXPECT_THROW(program.run(), PlatformExit);
+    // At 30 seconds the run's draws are 12, 10, 5, 14, 10, 6, 12, 17, 9, 9, ...
+    std::vector<Reading> const expected = {
+        {ReadingKind::one_rune, {12}},
+        {ReadingKind::three_rune, {10, 5, 14}},
+        {ReadingKind::six_rune, {10, 6, 12, 17, 9, 9}},
+    };
+    EXPECT_EQ(log.readings, expected);
+}
+
+TEST(ProgramObserver, PagesAndKeysAreTheSameWithOrWithoutAnObserver) {
+    std::string const keys = "  2  3    4       1 5  6  9 7 ";
+    RecordingPlatform plain(keys);
+    RecordingPlatform observed(keys);
+    Console plain_console(plain);
+    Console observed_console(observed);
+    ReadingLog log;
+    Program(plain_console).run();
+    Program(observed_console, &log).run();
+    ASSERT_EQ(plain.frames().size(), observed.frames().size());
+    for (std::size_t i = 0; i < plain.frames().size(); ++i)
+        EXPECT_TRUE(std::ranges::equal(plain.frames()[i].pixels(), observed.frames()[i].pixels()))
+            << "page " << i;
+    EXPECT_EQ(log.readings.size(), 3u);
 }
 
 }  // namespace

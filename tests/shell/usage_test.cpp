@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -116,6 +117,35 @@ TEST(Usage, TheManualPageListsTheSameKeyNamesAndExitStatuses) {
     for (std::string line, previous; std::getline(lines, line); previous = line)
         if (previous == ".TP" && line.starts_with(".B ")) listed.push_back(line.substr(3));
     EXPECT_EQ(listed, table_exit_statuses());
+}
+
+// The "--name" options and the commands of the help, each once, in order.
+std::vector<std::string> help_options_and_commands() {
+    std::vector<std::string> found;
+    std::string const help = usage_text();
+    for (std::size_t at = help.find("--"); at != std::string::npos; at = help.find("--", at)) {
+        std::size_t end = at + 2;
+        while (end < help.size() && is_name_character(help[end]))
+            ++end;
+        std::string const option = help.substr(at, end - at);
+        if (std::find(found.begin(), found.end(), option) == found.end()) found.push_back(option);
+        at = end;
+    }
+    found.push_back("runes cast");
+    found.push_back("runes journal");
+    return found;
+}
+
+TEST(Usage, TheReadmeAndTheManualPageNameEveryOptionAndCommandOfTheHelp) {
+    std::string const readme = read_file("README.md");
+    std::string const manual = without_roff_escapes(read_file("data/runes.6.in"));
+    std::vector<std::string> const names = help_options_and_commands();
+    EXPECT_GT(names.size(), 12u);
+    for (std::string const& name : names) {
+        EXPECT_NE(usage_text().find(name), std::string::npos) << name;
+        EXPECT_NE(readme.find(name), std::string::npos) << name << " is not in the README";
+        EXPECT_NE(manual.find(name), std::string::npos) << name << " is not in the manual page";
+    }
 }
 
 }  // namespace

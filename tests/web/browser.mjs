@@ -1,5 +1,6 @@
-// Starts the chromium found on PATH (or named by RUNES_CHROMIUM) headless through playwright-core,
-// with nothing reaching out to the network. Used by the browser tests and the measurements.
+// Starts the chromium found on PATH (or named by RUNES_CHROMIUM) through playwright-core, headless
+// unless asked, with nothing reaching out to the network. Used by the browser tests and the
+// measurements.
 import { accessSync, constants } from "node:fs";
 import { delimiter, join } from "node:path";
 
@@ -19,12 +20,15 @@ export function find_chromium() {
     return null;
 }
 
-export async function launch_chromium(executable_path) {
+// options: {headless: false, env} for a browser window on the X display that env names; args:
+// more of chromium's switches.
+export async function launch_chromium(executable_path, options = {}) {
     const { chromium } = await import("playwright-core");
     const as_root = process.getuid?.() === 0;
     return chromium.launch({
         executablePath: executable_path,
-        headless: true,
+        headless: options.headless ?? true,
+        env: options.env,
         // Chromium will not start as root inside its sandbox; everyone else keeps it.
         chromiumSandbox: !as_root,
         args: [
@@ -34,6 +38,7 @@ export async function launch_chromium(executable_path) {
             "--disable-component-update",
             "--disable-sync",
             "--no-first-run",
+            ...(options.args ?? []),
         ],
     });
 }

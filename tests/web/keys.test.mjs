@@ -1,10 +1,10 @@
 // The page's key translation as a table: a browser key press -> the code wait_key returns, or
-// null for presses the game leaves to the browser. Also the canvas layout's arithmetic.
+// null for presses the game leaves to the browser. Also which key a tap is.
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
-import { key_code } from "../../web/keys.js";
-import { picture_layout } from "../../web/picture.js";
+import { is_save_press, key_code } from "../../web/keys.js";
+import { key_for_tap } from "../../web/touch.js";
 
 const k_plain = { ctrl: false, alt: false, shift: false, meta: false, alt_graph: false, composing: false };
 
@@ -41,7 +41,7 @@ test("key presses translate to the codes of wait_key", () => {
         [press("ф", "KeyA", { ctrl: true }), 1],
         // keys without a character code are 0, with or without modifiers
         [press("ArrowUp", "ArrowUp"), 0],
-        [press("ArrowLeft", "ArrowLeft", { alt: true }), 0],
+        [press("ArrowUp", "ArrowUp", { alt: true }), 0],
         [press("Home", "Home"), 0],
         [press("End", "Numpad1"), 0],
         [press("PageUp", "PageUp"), 0],
@@ -49,10 +49,13 @@ test("key presses translate to the codes of wait_key", () => {
         [press("Insert", "Insert"), 0],
         [press("Delete", "Delete"), 0],
         [press("F1", "F1"), 0],
+        [press("F4", "F4"), 0],
+        [press("F9", "F9", { shift: true }), 0],
         [press("F12", "F12", { shift: true }), 0],
         [press("Cancel", "Pause", { ctrl: true }), 0],
         [press("Pause", "Pause", { ctrl: true }), 0],
-        [press("f", "KeyF", { alt: true }), 0],
+        [press("g", "KeyG", { alt: true }), 0],
+        [press("f", "KeyF", { alt: true }), null],  // the browser's menu
         [press("å", "KeyA", { alt: true }), 0],  // Option+A on a Mac
         [press("3", "Digit3", { alt: true }), 0],
         // modifiers alone and presses the game leaves to the browser or the system
@@ -71,21 +74,75 @@ test("key presses translate to the codes of wait_key", () => {
         [press("1", "Digit1", { ctrl: true }), null],
         [press("Tab", "Tab", { alt: true }), null],
         [press("ContextMenu", "ContextMenu"), null],
+        // the browser's own keys: reload, address bar, full screen, developer tools, find,
+        // print, back and forward, tabs; and Ctrl+S (Cmd+S), which saves the picture
+        [press("F5", "F5"), null],
+        [press("F5", "F5", { shift: true }), null],
+        [press("r", "KeyR", { ctrl: true }), null],
+        [press("R", "KeyR", { ctrl: true, shift: true }), null],
+        [press("к", "KeyR", { ctrl: true }), null],  // Ctrl+R on a Cyrillic layout
+        [press("F6", "F6"), null],
+        [press("l", "KeyL", { ctrl: true }), null],
+        [press("d", "KeyD", { alt: true }), null],
+        [press("F11", "F11"), null],
+        [press("F12", "F12"), null],
+        [press("I", "KeyI", { ctrl: true, shift: true }), null],
+        [press("f", "KeyF", { ctrl: true }), null],
+        [press("p", "KeyP", { ctrl: true }), null],
+        [press("ArrowLeft", "ArrowLeft", { alt: true }), null],
+        [press("ArrowRight", "ArrowRight", { alt: true }), null],
+        [press("Tab", "Tab", { ctrl: true }), null],
+        [press("s", "KeyS", { ctrl: true }), null],
+        [press("s", "KeyS", { meta: true }), null],
+        // their near neighbours stay the game's
+        [press("i", "KeyI", { ctrl: true }), 9],
+        [press("d", "KeyD", { ctrl: true }), 4],
+        [press("ArrowLeft", "ArrowLeft", { ctrl: true }), 0],
+        [press("l", "KeyL", { ctrl: true, alt: true, alt_graph: true }), 108],  // AltGr+L
+        [press("a", "KeyS", { ctrl: true }), 1],  // the S key of a layout that labels it A
     ];
     for (const [event, code] of cases) assert.equal(key_code(event), code, JSON.stringify(event));
 });
 
-test("the canvas takes the largest 4:3 (or 640:350) size that fits, enlarged by whole factors first", () => {
+test("Ctrl+S and Cmd+S save the picture, by the letter the layout shows or the key's place", () => {
     const cases = [
-        // view width, height, square pixels -> canvas width, height, whole factors
-        [[640, 350, true], { width: 640, height: 350, factor_x: 1, factor_y: 1 }],
-        [[1280, 700, true], { width: 1280, height: 700, factor_x: 2, factor_y: 2 }],
-        [[1280, 720, false], { width: 960, height: 720, factor_x: 1, factor_y: 2 }],
-        [[1920, 1080, false], { width: 1440, height: 1080, factor_x: 2, factor_y: 3 }],
-        [[800, 1000, false], { width: 800, height: 600, factor_x: 1, factor_y: 1 }],
-        [[320, 240, false], { width: 320, height: 240, factor_x: 1, factor_y: 1 }],
-        [[0, 0, false], { width: 1, height: 1, factor_x: 1, factor_y: 1 }],
+        [press("s", "KeyS", { ctrl: true }), true],
+        [press("s", "KeyS", { meta: true }), true],
+        [press("ы", "KeyS", { ctrl: true }), true],
+        [press("s", "KeyO", { ctrl: true }), true],  // Dvorak's S
+        [press("S", "KeyS", { ctrl: true, shift: true }), true],
+        [press("s", "KeyS"), false],
+        [press("s", "KeyS", { ctrl: true, alt: true }), false],
+        [press("o", "KeyS", { ctrl: true }), false],  // Dvorak's O
     ];
-    for (const [[width, height, square], layout] of cases)
-        assert.deepEqual(picture_layout(width, height, square), layout, `${width} x ${height}`);
+    for (const [event, saves] of cases) assert.equal(is_save_press(event), saves, JSON.stringify(event));
+});
+
+test("a tap chooses the main-menu entry on its line or the nearest next to it, else it is Space", () => {
+    const menu = Array(25).fill("");
+    menu[3] = "RUNES - A FUN & INTERESTING GAME";
+    [1, 2, 3, 4, 5, 6, 7].forEach((n) => { menu[4 + 2 * n] = `${n}.-> ENTRY ${n}`; });  // rows 7-19
+    menu[20] = "MAKE YOUR SELECTION HERE -->";
+    const page = Array(25).fill("");
+    page[22] = "Press spacebar to continue";
+    const space = 32;
+    const cases = [
+        // text rows, position in rows from the top -> key
+        [menu, 6.5, "1".charCodeAt(0)],   // on the entry's row (row 7)
+        [menu, 6.01, "1".charCodeAt(0)],
+        [menu, 7.2, "1".charCodeAt(0)],   // the blank row below it, nearer to entry 1
+        [menu, 7.8, "2".charCodeAt(0)],   // the same row, nearer to entry 2
+        [menu, 18.9, "7".charCodeAt(0)],
+        [menu, 19.5, "7".charCodeAt(0)],  // below the last entry
+        [menu, 5.5, "1".charCodeAt(0)],   // above the first
+        [menu, 3.5, space],               // the title
+        [menu, 20.5, space],              // the prompt
+        [menu, 0, space],
+        [menu, 24.99, space],
+        [page, 22.5, space],
+        [[], 12, space],                  // no text known yet
+        [menu, null, space],              // off the picture
+    ];
+    for (const [rows, position, key] of cases)
+        assert.equal(key_for_tap(rows, position), key, `at ${position} rows`);
 });

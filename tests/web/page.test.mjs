@@ -1,107 +1,22 @@
 // The built page in headless chromium, held pixel for pixel against the headless snapshots of
-// the same key presses. Needs `make build` and `make web`; skips without a chromium on PATH.
+// the same key presses, and its text for screen readers. Needs `make build` and `make web`;
+// skips without a chromium on PATH.
 import assert from "node:assert/strict";
-import { spawnSync } from "node:child_process";
-import { existsSync, mkdtempSync, readdirSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { join } from "node:path";
-import { fileURLToPath } from "node:url";
-import { after, before, describe, test } from "node:test";
+import { readFileSync } from "node:fs";
+import { describe, test } from "node:test";
 
-import { find_chromium, launch_chromium } from "./browser.mjs";
-import { read_rgb_png } from "./png.mjs";
-import { start_server } from "./static_server.mjs";
-
-const k_root = fileURLToPath(new URL("../..", import.meta.url));
-const k_site = process.env.RUNES_WEB_SITE ?? join(k_root, "build-web/site");
-const k_binary = process.env.RUNES_BINARY ?? join(k_root, "build/runes");
-const k_clock = "12:00:30.00";
-const k_chromium = find_chromium();
-const k_missing = !k_chromium ? "no chromium on PATH (set RUNES_CHROMIUM to use another)"
-    : !existsSync(join(k_site, "runes.wasm")) ? `no page in ${k_site}: run 'make web'`
-    : !existsSync(k_binary) ? `no ${k_binary}: run 'make build'` : null;
-
-// The pictures the headless platform shows at each key wait of the script, in order.
-function headless_pictures(script) {
-    const dir = mkdtempSync(join(tmpdir(), "runes-web-"));
-    try {
-        const run = spawnSync(k_binary, ["--headless", "--keys", script, "--clock", k_clock,
-                                         "--snapshots", dir]);
-        const pictures = readdirSync(dir).sort().map((name) => read_rgb_png(join(dir, name)).rgb);
-        return { status: run.status, pictures };
-    } finally {
-        rmSync(dir, { recursive: true, force: true });
-    }
-}
-
-// Start-up (title, chart), the menu, a one-rune reading (its intro page and its one rune page),
-// the menu again and the exit page: seven key waits, one key each.
-const k_whole_game = "  2  7 ";
-
-function whole_game_pictures() {
-    const run = headless_pictures(k_whole_game);
-    assert.equal(run.status, 0, `the headless game did not end after '${k_whole_game}'`);
-    assert.equal(run.pictures.length, k_whole_game.length, "one picture per key wait");
-    return run.pictures;
-}
-
-// Waits until the canvas, read at square pixels, shows exactly this 640 x 350 RGB picture.
-async function expect_picture(page, rgb, what) {
-    await page.evaluate((bytes) => { window.expected_rgb = Uint8Array.from(atob(bytes), (c) => c.charCodeAt(0)); },
-                        Buffer.from(rgb).toString("base64"));
-    const differing = () => {
-        const canvas = document.getElementById("screen");
-        if (canvas.hidden || canvas.width !== 640 || canvas.height !== 350) return -1;
-        const rgba = canvas.getContext("2d").getImageData(0, 0, 640, 350).data;
-        let count = 0;
-        for (let pixel = 0; pixel < 640 * 350; ++pixel) {
-            for (let channel = 0; channel < 3; ++channel) {
-                if (rgba[pixel * 4 + channel] !== window.expected_rgb[pixel * 3 + channel]) {
-                    ++count;
-                    break;
-                }
-            }
-        }
-        return count;
-    };
-    try {
-        await page.waitForFunction(`(${differing})() === 0`, null, { timeout: 5000, polling: 50 });
-    } catch {
-        assert.fail(`${what}: the canvas never showed the headless picture ` +
-                    `(${await page.evaluate(`(${differing})()`)} pixels differ; -1: no 640 x 350 canvas)`);
-    }
-}
-
-function key_name(key) {
-    return key === " " ? "Space" : key;
-}
+import {
+    expect_picture, headless_pictures, k_clock, k_missing, k_whole_game, key_name, open_page, rgb_of,
+    screen_text, use_browser, whole_game_pictures,
+} from "./harness.mjs";
+import { read_png } from "./png.mjs";
 
 describe("the page in a browser", { skip: k_missing ?? false }, () => {
-    let server;
-    let browser;
-    let page;
-
-    before(async () => {
-        server = await start_server(k_site);
-        browser = await launch_chromium(k_chromium);
-    });
-    after(async () => {
-        await browser?.close();
-        await server?.close();
-    });
-
-    async function open_page(query) {
-        page = await browser.newPage({ viewport: { width: 640, height: 350 } });
-        const errors = [];
-        page.on("pageerror", (error) => errors.push(error));
-        page.on("requestfailed", (request) => errors.push(new Error(`failed: ${request.url()}`)));
-        await page.goto(`${server.url}?${query}`);
-        return errors;
-    }
+    const site = use_browser();
 
     test("start-up, menu, one reading and exit page show the headless pictures exactly", async () => {
         const pictures = whole_game_pictures();
-        const errors = await open_page(`clock=${k_clock}&square`);
+        const { context, page, errors } = await open_page(site, `clock=${k_clock}&square`);
         for (const [index, key] of [...k_whole_game].entries()) {
             await expect_picture(page, pictures[index], `wait ${index + 1} of '${k_whole_game}'`);
             await page.keyboard.press(key_name(key));
@@ -110,60 +25,75 @@ describe("the page in a browser", { skip: k_missing ?? false }, () => {
         assert.match(await page.textContent("#line"), /has ended\. To play again, reload this page\./);
         assert.equal(await page.isHidden("#screen"), true);
         assert.deepEqual(errors, []);
-        await page.close();
+        await context.close();
     });
 
     test("keys typed ahead are taken in order", async () => {
         const { pictures } = headless_pictures("  1");
-        await open_page(`clock=${k_clock}&square`);
+        const { context, page } = await open_page(site, `clock=${k_clock}&square`);
         await expect_picture(page, pictures[0], "the title page");
         // Three presses in one task: the game takes the first, the other two wait in the queue.
         await page.evaluate(() => {
             for (const key of "  1") window.dispatchEvent(new KeyboardEvent("keydown", { key }));
         });
         await expect_picture(page, pictures[3], "the page after three keys typed at once");
-        await page.close();
+        await context.close();
     });
 
-    test("the browser's own action is prevented for the keys the game takes, and only for them", async () => {
-        await open_page(`clock=${k_clock}&square`);
-        await page.evaluate(() => {
-            window.prevented = [];
-            window.addEventListener("keydown", (event) => window.prevented.push(event.defaultPrevented));
+    test("each page's text is there for screen readers as the page comes, the canvas labelled", async () => {
+        const { pictures } = headless_pictures("  ");
+        const { context, page } = await open_page(site, `clock=${k_clock}&square`);
+        const canvas = await page.$("#screen");
+        assert.equal(await canvas.getAttribute("role"), "img");
+        assert.match(await canvas.getAttribute("aria-label"), /screen/);
+        assert.equal(await page.getAttribute("#screen-text", "aria-live"), "polite");
+        await expect_picture(page, pictures[0], "the title page");
+        assert.ok((await screen_text(page)).includes("RUNE ORVEX!"));
+        assert.equal((await screen_text(page)).at(-1), "Press spacebar to continue");
+        await page.keyboard.press("Space");
+        await page.keyboard.press("Space");
+        await page.waitForFunction(() => document.getElementById("screen-text").textContent.includes("MAKE YOUR"));
+        assert.deepEqual(await screen_text(page), [
+            "RUNES - A FUN & INTERESTING GAME",
+            "1.-> HOW TO USE THIS GAME",
+            "2.-> 1-RUNE READING",
+            "3.-> 3-RUNE READING",
+            "4.-> 6-RUNE READING",
+            "5.-> BIBLIOGRAPHY",
+            "6.-> HISTORY",
+            "7.-> EXIT",
+            "MAKE YOUR SELECTION HERE -->",
+        ]);
+        // Hidden from sight, not from assistive technology.
+        const box = await page.$eval("#screen-text", (e) => {
+            const style = getComputedStyle(e);
+            return [e.getBoundingClientRect().width, style.display, style.visibility];
         });
-        const cases = [
-            ["Tab", true], ["Backspace", true], ["F5", true], ["Control+r", true], ["Space", true],
-            ["ArrowDown", true], ["Alt+f", true], ["Shift", false], ["Control", false],
-        ];
-        for (const [key] of cases) await page.keyboard.press(key);
-        const prevented = await page.evaluate(() => window.prevented);
-        // A chord sends its modifier first, which the game does not take.
-        const expected = cases.flatMap(([key, taken]) => (key.includes("+") ? [false, taken] : [taken]));
-        assert.deepEqual(prevented, expected);
-        await page.close();
+        assert.deepEqual(box, [1, "block", "visible"]);
+        await context.close();
     });
 
-    test("the screen keeps its 4:3 shape, centred, as the window changes size", async () => {
-        await open_page(`clock=${k_clock}`);
-        await page.setViewportSize({ width: 800, height: 600 });
-        await page.waitForSelector("#screen:not([hidden])");
-        const box = () => page.evaluate(() => {
-            const canvas = document.getElementById("screen");
-            const { left, top, width, height } = canvas.getBoundingClientRect();
-            return [canvas.width, canvas.height, left, top, width, height];
-        });
-        assert.deepEqual(await box(), [800, 600, 0, 0, 800, 600]);
-        await page.setViewportSize({ width: 1000, height: 500 });
-        await page.waitForFunction(() => document.getElementById("screen").height === 500);
-        assert.deepEqual(await box(), [666, 500, 167, 0, 666, 500]);
-        await page.close();
+    test("Ctrl+S saves the picture on the screen as a PNG, as a window of 1280 x 700 shows it, and is no key of the game's", async () => {
+        const { pictures } = headless_pictures("  ");
+        const saved = headless_pictures("  ", "--snapshot-size", "1280x700", "--square-pixels").pictures;
+        const { context, page } = await open_page(site, `clock=${k_clock}&square`, { acceptDownloads: true });
+        await expect_picture(page, pictures[0], "the title page");
+        await page.keyboard.press("Space");
+        await expect_picture(page, pictures[1], "the chart");
+        const [download] = await Promise.all([page.waitForEvent("download"), page.keyboard.press("Control+s")]);
+        const png = read_png(readFileSync(await download.path()));
+        assert.deepEqual([png.width, png.height], [1280, 700]);
+        assert.ok(Buffer.from(rgb_of(png)).equals(Buffer.from(saved[1])), "the saved picture is the chart");
+        await page.keyboard.press("Space");
+        await expect_picture(page, pictures[2], "the menu: Ctrl+S was no key");
+        await context.close();
     });
 
     test("a malformed clock in the address is named on the page and nothing starts", async () => {
-        await open_page("clock=25:00");
+        const { context, page } = await open_page(site, "clock=25:00");
         await page.waitForFunction(() => document.getElementById("line").textContent.includes("clock"));
         assert.match(await page.textContent("#line"), /^runes: the page's clock must be HH:MM:SS\.hh .* not '25:00'$/);
         assert.equal(await page.isHidden("#screen"), true);
-        await page.close();
+        await context.close();
     });
 });

@@ -1,5 +1,5 @@
-// Reads the headless run's snapshots (8-bit RGB PNG, not interlaced) into plain RGB bytes, so
-// the page's canvas can be held against them. Used by page.test.mjs.
+// Reads 8-bit RGB or RGBA PNGs without interlace (the headless snapshots, the icons, the pictures
+// the page saves) into plain bytes, so they can be held against each other. Used by the tests.
 import { readFileSync } from "node:fs";
 import { inflateSync } from "node:zlib";
 
@@ -29,11 +29,12 @@ function unfilter(filtered, width, height, pixel_bytes) {
     return out;
 }
 
-// {width, height, rgb}; throws on anything but the 8-bit RGB the headless platform writes.
-export function read_rgb_png(path) {
-    const file = readFileSync(path);
+// {width, height, channels, pixels}; throws on anything but 8-bit RGB or RGBA.
+export function read_png(path_or_bytes) {
+    const file = typeof path_or_bytes === "string" ? readFileSync(path_or_bytes) : path_or_bytes;
     let width = 0;
     let height = 0;
+    let channels = 0;
     const data = [];
     for (let at = 8; at < file.length;) {
         const length = file.readUInt32BE(at);
@@ -42,12 +43,13 @@ export function read_rgb_png(path) {
         if (type === "IHDR") {
             width = body.readUInt32BE(0);
             height = body.readUInt32BE(4);
-            if (body[8] !== 8 || body[9] !== 2 || body[12] !== 0)
-                throw new Error(`${path}: not an 8-bit RGB PNG without interlace`);
+            channels = { 2: 3, 6: 4 }[body[9]];
+            if (body[8] !== 8 || !channels || body[12] !== 0)
+                throw new Error("not an 8-bit RGB or RGBA PNG without interlace");
         } else if (type === "IDAT") {
             data.push(body);
         }
         at += 12 + length;
     }
-    return { width, height, rgb: unfilter(inflateSync(Buffer.concat(data)), width, height, 3) };
+    return { width, height, channels, pixels: unfilter(inflateSync(Buffer.concat(data)), width, height, channels) };
 }

@@ -1,5 +1,6 @@
 // A static file server on localhost for the built page, as any web host would serve it.
-// Used by the browser tests and the measurements; start_server(dir) -> {url, close()}.
+// Used by the browser tests and the measurements; start_server(dir) -> {url, requests, close()},
+// where requests lists the paths asked for so far.
 import { createReadStream, statSync } from "node:fs";
 import { createServer } from "node:http";
 import { extname, join, normalize } from "node:path";
@@ -9,11 +10,15 @@ const k_types = new Map([
     [".css", "text/css; charset=utf-8"],
     [".js", "text/javascript; charset=utf-8"],
     [".wasm", "application/wasm"],
+    [".webmanifest", "application/manifest+json"],
+    [".png", "image/png"],
 ]);
 
 export function start_server(root) {
+    const requests = [];
     const server = createServer((request, response) => {
         const path = normalize(decodeURIComponent(new URL(request.url, "http://localhost").pathname));
+        requests.push(path);
         const file = join(root, path.endsWith("/") ? `${path}index.html` : path);
         let found = false;
         try {
@@ -32,6 +37,7 @@ export function start_server(root) {
         server.listen(0, "127.0.0.1", () => {
             resolve({
                 url: `http://127.0.0.1:${server.address().port}/`,
+                requests,
                 close: () => new Promise((done) => server.close(done)),
             });
         });

@@ -1,0 +1,17 @@
+// How the window opens: its scale, windowed or fullscreen, and the pixels' shape. Shared by
+// shell/main and the window module it loads, so main needs no SDL header.
+#pragma once
+
+#include "display/picture_layout.hpp"
+
+namespace runes {
+
+enum class StartMode { windowed, fullscreen };
+
+struct WindowSettings {
+    int scale = 0;  // 0: the largest whole multiple that fits the desktop
+    StartMode start_mode = StartMode::windowed;
+    PixelShape pixel_shape = PixelShape::tall;
+};
+
+}  // namespace runes

@@ -1,0 +1,167 @@
+// The journal: its lines read back as the readings written, foreign and torn lines are skipped
+// and counted, and the file is appended to, created private, and fails without harm.
+#include "shell/journal.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "shell/journal_lines.hpp"
+#include "shell/reading_text.hpp"
+#include "support/scratch_folder.hpp"
+
+namespace runes {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr LocalDateTime k_when = {{2025, 1, 31}, {9, 5, 7, 0}};
+
+std::string slurp(fs::path const& path) {
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+TEST(JournalLines, EveryKindReadsBackAsWritten) {
+    for (Reading const& reading :
+         {Reading{ReadingKind::one_rune, {24}}, Reading{ReadingKind::three_rune, {12, 10, 5}},
+          Reading{ReadingKind::six_rune, {1, 14, 5, 24, 9, 9}}}) {
+        std::string const line = journal_line(reading, k_when);
+        ASSERT_EQ(line.find('\n'), line.size() - 1);
+        std::optional<JournalEntry> const entry = parse_journal_line(line);
+        ASSERT_TRUE(entry) << line;
+        EXPECT_EQ(entry->reading, reading);
+        EXPECT_EQ(entry->time, "2025-01-31T09:05:07");
+    }
+    EXPECT_EQ(journal_line({ReadingKind::three_rune, {12, 10, 5}}, k_when),
+              R"({"kind":"three-rune","time":"2025-01-31T09:05:07","positions":[)"
+              R"({"position":"You Now","number":12,"chart_name":"Jera"},)"
+              R"({"position":"Problem","number":10,"chart_name":"Naupiz"},)"
+              R"({"position":"Goal","number":5,"chart_name":"Raidho"}]})"
+              "\n");
+    // What `runes cast --format json` prints reads as a journal line too.
+    EXPECT_TRUE(parse_journal_line(
+        reading_as_json({ReadingKind::six_rune, {1, 2, 3, 4, 5, 6}}, k_when, JsonDetail::whole)));
+}
+
+TEST(JournalLines, LinesThatAreNoReadingAreRefused) {
+    std::string const good = journal_line({ReadingKind::one_rune, {14}}, k_when);
+    auto with = [&](std::string const& from, std::string const& to) {
+        std::string line = good;
+        line.replace(line.find(from), from.size(), to);
+        return line;
+    };
+    std::vector<std::string> const refused = {
+        "",
+        "my notes for today",
+        R"({"note":"not a reading"})",
+        R"([1,2,3])",
+        good.substr(0, good.size() / 2),  // torn
+        with("one-rune", "two-rune"),
+        with("\"kind\":\"one-rune\"", "\"kind\":1"),
+        with("2025-01-31T09:05:07", "yesterday"),
+        with("\"number\":14", "\"number\":0"),
+        with("\"number\":14", "\"number\":25"),
+        with("\"number\":14", "\"number\":14.5"),
+        with("\"number\":14", "\"number\":\"14\""),
+        with("Pethro", "Perthro"),  // the name of another number, or none
+        with("Pethro", "Jera"),
+        with("\"chart_name\":\"Pethro\"", "\"name\":\"Pethro\""),
+        with("}]}", "},{\"number\":1,\"chart_name\":\"Fehu\"}]}"),  // two runes for one-rune
+        with("[{", "[1,{"),
+        with("\"positions\"", "\"runes\""),
+    };
+    for (std::string const& line : refused)
+        EXPECT_FALSE(parse_journal_line(line)) << line;
+}
+
+TEST(JournalLines, TheListSkipsAForeignAndATornLineAndCountsThem) {
+    std::string const first = journal_line({ReadingKind::three_rune, {12, 10, 5}}, k_when);
+    std::string const second =
+        journal_line({ReadingKind::one_rune, {14}}, {{2025, 2, 1}, {21, 0, 0, 0}});
+    std::string const torn = journal_line({ReadingKind::six_rune, {1, 2, 3, 4, 5, 6}}, k_when);
+    std::string const journal =
+        first + "a line some other program wrote\n" + second + torn.substr(0, 40);
+    JournalListing const listing = list_journal(journal, 72);
+    EXPECT_EQ(listing.skipped, 2u);
+    EXPECT_EQ(listing.text,
+              "2025-01-31 09:05:07  three-rune  12 Jera, 10 Naupiz, 5 Raidho\n"
+              "2025-02-01 21:00:00  one-rune    14 Pethro\n");
+    // A last line whose newline alone was lost is whole, and read.
+    EXPECT_EQ(list_journal(second.substr(0, second.size() - 1), 72).skipped, 0u);
+    EXPECT_EQ(list_journal("", 72).text, "");
+}
+
+TEST(JournalLines, ASixRuneReadingWrapsUnderItsRunes) {
+    std::string const line = journal_line({ReadingKind::six_rune, {15, 14, 18, 22, 24, 7}}, k_when);
+    EXPECT_EQ(list_journal(line, 60).text,
+              "2025-01-31 09:05:07  six-rune    15 Algiz, 14 Pethro,\n"
+              "                                 18 Berkana, 22 Inguz,\n"
+              "                                 24 Opila, 7 Gebo\n");
+}
+
+class JournalFileTest : public runes::testing::ScratchFolderTest {
+protected:
+    fs::path const& dir() const { return scratch(); }
+};
+
+TEST_F(JournalFileTest, AppendsToWhatIsThereAndCreatesTheFilePrivate) {
+    fs::path const path = dir() / "journal";
+    Clock const clock(TimeOfDay{12, 0, 30, 0});
+    {
+        JournalRecorder recorder(path, clock);
+        recorder.record({ReadingKind::one_rune, {3}}, k_when);
+    }
+    struct stat status {};
+    ASSERT_EQ(::stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+    {
+        JournalRecorder recorder(path, clock);
+        recorder.reading_finished({ReadingKind::three_rune, {1, 2, 3}});
+        EXPECT_EQ(recorder.failure_message(), "");
+    }
+    std::string const journal = slurp(path);
+    EXPECT_TRUE(journal.starts_with(journal_line({ReadingKind::one_rune, {3}}, k_when)));
+    JournalListing const listing = list_journal(journal, 72);
+    EXPECT_EQ(listing.skipped, 0u);
+    // The recorder dates a finished reading by its clock: today, at the fixed time.
+    EXPECT_NE(listing.text.find(" 12:00:30  three-rune  1 Fehu, 2 Uruz, 3 Purisaz\n"),
+              std::string::npos)
+        << listing.text;
+}
+
+TEST_F(JournalFileTest, AFileThatCannotBeOpenedIsOneLineNamingIt) {
+    std::ofstream(dir() / "plain") << "a file, not a folder";
+    for (fs::path const& path :
+         {dir() / "plain" / "journal", dir() / "missing" / "journal", dir()}) {
+        try {
+            JournalRecorder recorder(path, Clock());
+            ADD_FAILURE() << path << " opened";
+        } catch (JournalError const& error) {
+            std::string const message = error.what();
+            EXPECT_NE(message.find("'" + path.string() + "'"), std::string::npos) << message;
+            EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+        }
+    }
+}
+
+TEST_F(JournalFileTest, AFailedWriteIsToldOnceAndNothingMoreIsWritten) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full to fill";
+    JournalRecorder recorder("/dev/full", Clock());
+    recorder.record({ReadingKind::one_rune, {3}}, k_when);
+    recorder.record({ReadingKind::one_rune, {4}}, k_when);
+    std::string const message = recorder.failure_message();
+    EXPECT_NE(message.find("'/dev/full'"), std::string::npos) << message;
+    EXPECT_NE(message.find("No space left on device"), std::string::npos) << message;
+}
+
+}  // namespace
+}  // namespace runes
