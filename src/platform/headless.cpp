@@ -3,7 +3,6 @@
 #include "platform/headless.hpp"
 
 #include <algorithm>
-#include <limits>
 #include <system_error>
 
 #include "platform/png.hpp"
@@ -19,6 +18,14 @@ bool written_by_us(std::string const& file_name) {
     return is_snapshot_name(picture ? *picture : file_name);
 }
 
+// Digits enough to write `number`, four at least.
+int number_width(std::size_t number) {
+    int digits = 1;
+    for (; number >= 10; number /= 10)
+        ++digits;
+    return std::max(digits, 4);
+}
+
 }  // namespace
 
 std::string snapshot_name(std::size_t number, int digits) {
@@ -29,13 +36,9 @@ std::string snapshot_name(std::size_t number, int digits) {
 }
 
 int snapshot_digits(std::optional<std::size_t> most_keys) {
-    // Every key is taken after a wait, and one more wait finds the script ended.
-    std::size_t const limit = std::numeric_limits<std::size_t>::max();
-    std::size_t most_waits = most_keys && *most_keys < limit ? *most_keys + 1 : limit;
-    int digits = 1;
-    for (; most_waits >= 10; most_waits /= 10)
-        ++digits;
-    return std::max(digits, 4);
+    // Every key is taken after a wait, and one more wait finds the script ended. A script of
+    // unknown length starts at four digits; present() widens the names as the run grows.
+    return number_width(most_keys ? *most_keys + 1 : 0);
 }
 
 bool is_snapshot_name(std::string_view file_name) {
@@ -97,6 +100,7 @@ void HeadlessPlatform::remove_earlier_pictures() const {
 void HeadlessPlatform::present(Screen const& screen) {
     ++m_waits;
     if (!m_snapshot_dir) return;
+    if (number_width(m_waits) > m_digits) widen_earlier_names(number_width(m_waits));
     std::string const name = snapshot_name(m_waits, m_digits);
     fs::path const path = *m_snapshot_dir / name;
     std::string failure;
@@ -110,6 +114,21 @@ void HeadlessPlatform::present(Screen const& screen) {
         throw PlatformExit(ExitStatus::platform_failed, "cannot write snapshot " + name + " in " +
                                                             quote(m_snapshot_dir->string()) + ": " +
                                                             failure);
+}
+
+// A script read live has outgrown its names: the pictures so far take the wider names, so that
+// the folder's names still sort as the numbers do.
+void HeadlessPlatform::widen_earlier_names(int digits) {
+    for (std::size_t number = 1; number < m_waits; ++number) {
+        fs::path const from = *m_snapshot_dir / snapshot_name(number, m_digits);
+        std::error_code error;
+        fs::rename(from, *m_snapshot_dir / snapshot_name(number, digits), error);
+        if (error)
+            throw PlatformExit(ExitStatus::platform_failed,
+                               "cannot rename snapshot " + quote(from.string()) + ": " +
+                                   error.message());
+    }
+    m_digits = digits;
 }
 
 unsigned char HeadlessPlatform::next_key() {

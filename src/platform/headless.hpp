@@ -43,6 +43,7 @@ public:
 
 private:
     void remove_earlier_pictures() const;
+    void widen_earlier_names(int digits);
 
     std::unique_ptr<KeySource> m_keys;
     Clock m_clock;
@@ -57,7 +58,7 @@ private:
 std::string snapshot_name(std::size_t number, int digits);
 
 // Digits enough for every wait of a script of at most `most_keys` keys, so that the names sort
-// as the numbers do; four at least. An unknown length may be any length at all.
+// as the numbers do; four at least, and four to start with when the length is unknown.
 int snapshot_digits(std::optional<std::size_t> most_keys);
 
 // Whether snapshot_name writes this file name, at any number of digits.

@@ -335,8 +335,7 @@ TEST_F(HeadlessCli, AReusedSnapshotFolderHoldsThisRunsPicturesOnlyAndFollowsNoLi
 }
 
 // The same keys from --keys, from a file with line ends, and from standard input as a file or a
-// pipe: the same pages. A pipe's length is unknown, so its pictures have all the digits a count
-// can need.
+// pipe: the same pages, under the same names (a pipe's names only widen past 9,999 pictures).
 TEST_F(HeadlessCli, AKeyFileOrStandardInputPlaysAsTheSameKeysOnTheCommandLine) {
     ASSERT_EQ(run_headless("  3    ").status, 3);
     ASSERT_EQ(snapshot_count(), 8);
@@ -352,13 +351,13 @@ TEST_F(HeadlessCli, AKeyFileOrStandardInputPlaysAsTheSameKeysOnTheCommandLine) {
     };
     for (Case const& c : {Case{"file", file.string(), {}, "0008.png"},
                           {"input file", "-", {.input_file = file}, "0008.png"},
-                          {"pipe", "-", {.input = slurp(file)}, std::string(19, '0') + "8.png"}}) {
+                          {"pipe", "-", {.input = slurp(file)}, "0008.png"}}) {
         std::vector<std::string> arguments = headless;
         arguments.insert(arguments.end(), {"--keys-file", c.argument});
         RunResult const result = run(arguments, c.settings);
         EXPECT_EQ(result.status, 3) << c.how << ": " << result.err;
         EXPECT_EQ(snapshot_count(), 8) << c.how;
-        EXPECT_EQ(slurp(snapshots() / c.last_name), last_page) << c.how;
+        EXPECT_TRUE(slurp(snapshots() / c.last_name) == last_page) << c.how << ": " << c.last_name;
     }
 }
 

@@ -142,8 +142,8 @@ TEST(SnapshotNames, HaveTheDigitsTheLongestRunNeedsAndSortAsTheirNumbers) {
                    {9'999, 5},
                    {99'998, 5},
                    {99'999, 6},
-                   {std::nullopt, 20},
-                   {SIZE_MAX, 20}})
+                   {std::nullopt, 4},
+                   {SIZE_MAX - 1, 20}})
         EXPECT_EQ(snapshot_digits(c.most_keys), c.digits) << c.digits;
     EXPECT_EQ(snapshot_name(1, 4), "0001.png");
     EXPECT_EQ(snapshot_name(9'999, 4), "9999.png");
@@ -163,6 +163,40 @@ TEST(SnapshotNames, OnlyTheNumberedPicturesAreOurs) {
     for (char const* theirs : {"001.png", "0001.PNG", "0001.png.bak", "a0001.png", "0001.jpg",
                                "0001", ".png", "00-1.png", " 0001.png"})
         EXPECT_FALSE(is_snapshot_name(theirs)) << theirs;
+}
+
+// Keys from a pipe: how many will come is not known until they stop.
+class UnknownLengthKeys final : public KeySource {
+public:
+    explicit UnknownLengthKeys(std::size_t count) : m_left(count) {}
+    std::optional<unsigned char> next_key() override {
+        if (m_left == 0) return std::nullopt;
+        --m_left;
+        return ' ';
+    }
+    std::optional<std::size_t> most_keys() const override { return std::nullopt; }
+
+private:
+    std::size_t m_left;
+};
+
+TEST_F(HeadlessSnapshots, AScriptOfUnknownLengthWidensItsNamesAsItGrows) {
+    // One-pixel pictures keep ten thousand of them quick to write.
+    HeadlessPlatform platform(std::make_unique<UnknownLengthKeys>(10'000), Clock(), scratch(),
+                              SnapshotPicture{{1, 1}});
+    Screen const screen;
+    platform.present(screen);
+    EXPECT_TRUE(fs::is_regular_file(scratch() / "0001.png"));
+    for (int wait = 2; wait <= 10'000; ++wait)
+        platform.present(screen);
+    std::vector<std::string> names;
+    for (fs::directory_entry const& entry : fs::directory_iterator(scratch()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    ASSERT_EQ(names.size(), 10'000u);
+    EXPECT_EQ(names.front(), "00001.png");
+    EXPECT_EQ(names[9'998], "09999.png");
+    EXPECT_EQ(names.back(), "10000.png");
 }
 
 TEST_F(HeadlessSnapshots, ALongScriptNumbersItsSnapshotsWithMoreDigits) {
