@@ -10,8 +10,8 @@ PICTURES_DIR ?= docs/pictures
 # terser) live outside node's default search path.
 export NODE_PATH := /usr/share/nodejs
 
-.PHONY: all build run test sanitize bench fuzz font-sheet pictures package package-test web \
-        web-icons web-test web-measure clean
+.PHONY: all build run test sanitize bench bench-sessions fuzz font-sheet pictures package \
+        package-test web web-icons web-test web-measure clean
 
 all: build
 
@@ -41,6 +41,12 @@ bench: build
 	build/bench/bench_foundation
 	build/bench/bench_terminal
 	bench/terminal_wait.sh build/runes
+
+# Many games at once on pseudo-terminals, then a few through sshd: make bench-sessions
+# SESSIONS="10 100 500" (bench/sessions.sh).
+SESSIONS ?= 10 100 500
+bench-sessions: build
+	bench/sessions.sh build/runes build/bench/bench_sessions $(SESSIONS)
 
 # Every libFuzzer target for FUZZ_SECONDS each (needs clang and libclang-rt-14-dev).
 fuzz:
