@@ -10,7 +10,9 @@ trap 'rm -rf "$work"' EXIT
 # Start-up, then every menu entry once, each page seen through, then the exit page.
 keys='  2  3    4       1 5  6  7 '
 status=0
-"$binary" --headless --keys "$keys" --clock 21:12:30.00 --snapshots "$work" || status=$?
+# 640 x 480: the 4:3 shape the screen had on the monitors of its time, as the window shows it.
+"$binary" --headless --keys "$keys" --clock 21:12:30.00 --snapshots "$work" --snapshot-size 640x480 ||
+  status=$?
 if [ "$status" -ne 0 ]; then
   echo "make_pictures: the run ended with status $status, not through the exit page" >&2
   exit 1
