@@ -1,8 +1,10 @@
-// A reading journal's file: opened once for appending, one write() per line; and the whole file
-// read back. Used by shell/journal and shell/cast, which word the messages.
+// A reading journal's file: opened once for appending, one write() per line; and read back
+// line by line. Used by shell/journal and shell/cast, which word the messages.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -35,7 +37,17 @@ private:
     std::string m_failure;
 };
 
-// The whole file as bytes; throws JournalFileError.
-std::string read_journal_file(std::filesystem::path const& path);
+// A journal is read a piece at a time, so one of any size is listed in bounded memory: no line
+// of the game's is near this long, and a longer one is dropped whole.
+inline constexpr std::size_t k_longest_journal_line = 64 * 1024;
+
+struct JournalRead {
+    std::size_t overlong_lines = 0;  // dropped, being longer than k_longest_journal_line
+};
+
+// Hands the file's lines to `take_lines` in runs of whole lines (each but perhaps the file's last
+// ending in '\n'), in order; throws JournalFileError.
+JournalRead read_journal_file(std::filesystem::path const& path,
+                              std::function<void(std::string_view lines)> const& take_lines);
 
 }  // namespace runes

@@ -57,20 +57,27 @@ int run_journal(std::span<char const* const> arguments) {
     } catch (UsageError const& error) {
         return say(error.what(), ExitStatus::usage_error);
     }
-    std::string journal;
+    // The list goes out as the journal is read, so a journal of any size takes little memory.
+    std::size_t const width = standard_output_width();
+    std::size_t skipped = 0;
+    std::string write_failure;
+    auto const list_lines = [&](std::string_view lines) {
+        JournalListing const listing = list_journal(lines, width);
+        skipped += listing.skipped;
+        if (write_failure.empty()) write_failure = write_standard_output(listing.text);
+    };
     try {
-        journal = read_journal_file(path);
+        skipped += read_journal_file(path, list_lines).overlong_lines;
     } catch (JournalFileError const& error) {
         return say("cannot read the journal " + quote(path.string()) + ": " + error.what(),
                    ExitStatus::platform_failed);
     }
-    JournalListing const listing = list_journal(journal, standard_output_width());
-    if (std::string const failure = write_standard_output(listing.text); !failure.empty())
-        return say("cannot write the list: " + failure, ExitStatus::platform_failed);
-    if (listing.skipped > 0)
-        say("skipped " + std::to_string(listing.skipped) +
-                (listing.skipped == 1 ? " line" : " lines") + " of " + quote(path.string()) +
-                (listing.skipped == 1 ? " that is not a reading" : " that are not readings"),
+    if (!write_failure.empty())
+        return say("cannot write the list: " + write_failure, ExitStatus::platform_failed);
+    if (skipped > 0)
+        say("skipped " + std::to_string(skipped) + (skipped == 1 ? " line" : " lines") + " of " +
+                quote(path.string()) +
+                (skipped == 1 ? " that is not a reading" : " that are not readings"),
             ExitStatus::played);
     return exit_code(ExitStatus::played);
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/journal_file.hpp"
 #include "shell/journal_lines.hpp"
 #include "shell/reading_text.hpp"
 #include "support/scratch_folder.hpp"
@@ -112,6 +113,30 @@ class JournalFileTest : public runes::testing::ScratchFolderTest {
 protected:
     fs::path const& dir() const { return scratch(); }
 };
+
+// A journal far larger than one read, with a line too long to be a reading in its middle: the
+// lines come whole and in order, the long one is dropped and counted, and memory stays bounded.
+TEST_F(JournalFileTest, AJournalIsReadInRunsOfWholeLines) {
+    std::string const line = journal_line({ReadingKind::one_rune, {7}}, k_when);
+    std::string before;
+    while (before.size() < 200'000)
+        before += line;
+    std::string const after = line + line.substr(0, line.size() - 1);  // no newline at the end
+    fs::path const path = dir() / "journal";
+    std::ofstream(path, std::ios::binary)
+        << before << std::string(3 * k_longest_journal_line, 'x') << "\n" << after;
+    std::string read_back;
+    std::size_t runs = 0;
+    JournalRead const read = read_journal_file(path, [&](std::string_view lines) {
+        ++runs;
+        read_back += lines;
+        EXPECT_TRUE(lines.ends_with('\n') || lines == line.substr(0, line.size() - 1));
+    });
+    EXPECT_EQ(read.overlong_lines, 1u);
+    EXPECT_EQ(read_back, before + after);
+    EXPECT_GT(runs, 2u);
+    EXPECT_THROW(read_journal_file(dir() / "missing", [](std::string_view) {}), JournalFileError);
+}
 
 TEST_F(JournalFileTest, AppendsToWhatIsThereAndCreatesTheFilePrivate) {
     fs::path const path = dir() / "journal";
