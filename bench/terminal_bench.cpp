@@ -24,30 +24,12 @@
 #include "platform/terminal_picture.hpp"
 #include "shell/program.hpp"
 #include "support/pseudo_terminal.hpp"
+#include "support/recording_platform.hpp"
 
 namespace runes {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// Keeps the screen of every key wait; ends the game when its keys run out.
-class ScreenRecorder final : public Platform {
-public:
-    explicit ScreenRecorder(std::string keys) : m_keys(std::move(keys)) {}
-    void enter_graphics() override {}
-    void present(Screen const& screen) override { m_screens.push_back(screen); }
-    unsigned char next_key() override {
-        if (m_next == m_keys.size()) throw PlatformExit(ExitStatus::played, "");
-        return static_cast<unsigned char>(m_keys[m_next++]);
-    }
-    TimeOfDay time_of_day() override { return {12, 0, 30, 0}; }
-    std::vector<Screen> const& screens() const { return m_screens; }
-
-private:
-    std::string m_keys;
-    std::size_t m_next = 0;
-    std::vector<Screen> m_screens;
-};
 
 struct Page {
     std::string name;
@@ -55,7 +37,7 @@ struct Page {
 };
 
 std::vector<Page> game_pages() {
-    ScreenRecorder recorder("  2  ");
+    runes::testing::RecordingPlatform recorder("  2  ");
     Console console(recorder);
     Program program(console);
     try {
@@ -64,8 +46,8 @@ std::vector<Page> game_pages() {
     }
     char const* const names[] = {"title", "chart", "menu", "intro", "rune_page", "menu_again"};
     std::vector<Page> pages;
-    for (std::size_t i = 0; i < recorder.screens().size() && i < std::size(names); ++i)
-        pages.push_back({names[i], recorder.screens()[i]});
+    for (std::size_t i = 0; i < recorder.frames().size() && i < std::size(names); ++i)
+        pages.push_back({names[i], recorder.frames()[i]});
     return pages;
 }
 

@@ -8,39 +8,22 @@
 #include "display/console.hpp"
 #include "display/picture_scaler.hpp"
 #include "shell/program.hpp"
+#include "support/recording_platform.hpp"
 
 namespace runes {
 namespace {
 
-// Plays the keys and keeps the screen of every key wait.
-class FramePlatform final : public Platform {
-public:
-    explicit FramePlatform(std::string keys) : m_keys(std::move(keys)) {}
-    void enter_graphics() override {}
-    void present(Screen const& screen) override { frames.push_back(screen); }
-    unsigned char next_key() override {
-        if (m_next == m_keys.size()) throw PlatformExit(ExitStatus::script_ended, "");
-        return static_cast<unsigned char>(m_keys[m_next++]);
-    }
-    TimeOfDay time_of_day() override { return {12, 0, 30, 0}; }
-    std::vector<Screen> frames;
-
-private:
-    std::string m_keys;
-    std::size_t m_next = 0;
-};
-
 // The title, the chart, the menu and the one-rune reading's intro page.
 std::vector<Screen> const& pages() {
     static std::vector<Screen> const frames = [] {
-        FramePlatform platform("  2");
+        runes::testing::RecordingPlatform platform("  2");
         Console console(platform);
         Program program(console);
         try {
             program.run();
         } catch (PlatformExit const&) {
         }
-        return platform.frames;
+        return platform.frames();
     }();
     return frames;
 }
