@@ -1,14 +1,24 @@
 #!/usr/bin/env bash
-# The hosting set-up of data/ssh through a real sshd on 127.0.0.1, started here as this user and
-# serving this user with the game account's settings; the client runs in tmux. Run by CTest:
-# ssh_test.sh PATH_TO_RUNES PATH_TO_DATA_SSH
+# The ssh host of docs/serving.md, set up by the document's own commands in a private copy of
+# the machine and served through its units and their sandbox on 127.0.0.1; the client runs in
+# tmux. Run by CTest: ssh_test.sh PATH_TO_RUNES SOURCE_TREE PATH_TO_UNIT_SYSCALL_FILTER
 set -uo pipefail
 
 runes=$(realpath "$1")
-settings=$(realpath "$2")
+source=$(realpath "$2")
+syscall_filter=${3:+$(realpath "$3")}
+settings=$source/data/ssh
 source "$(dirname "$0")/sshd.sh"
-skip() { echo "$1"; exit 77; }
-why=$(sshd_missing)
+# In CI every tool is installed on purpose: one that is missing is a fault, not a reason to skip.
+skip() {
+    if [ "${CI:-}" = true ]; then
+        echo "FAIL: cannot run in CI: $1"
+        exit 1
+    fi
+    echo "$1"
+    exit 77
+}
+why=$(host_missing)
 [ -z "$why" ] || skip "$why"
 command -v tmux >/dev/null || skip "tmux is not installed"
 
@@ -22,7 +32,7 @@ tmx() { tmux -u -S "$work/tmux.socket" "$@"; }
 cleanup() {
     tmx kill-server 2>/dev/null
     [ -n "$agent_pid" ] && kill "$agent_pid" 2>/dev/null
-    stop_sshd
+    stop_host
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -51,7 +61,7 @@ shows() { screen_of "$1" | grep -qF -- "$2"; }
 hides() { ! shows "$1" "$2"; }
 has_file() { [ -s "$1" ]; }
 has_text() { grep -qF -- "$2" "$1" 2>/dev/null; }
-alone() { [ -z "$(descendants_of "$sshd_pid")" ]; }
+alone() { [ -z "$(descendants_of "$server_pid")" ]; }
 wait_for() {
     eventually shows "$1" "$2" || fail "$1" "'$2' never appeared; the screen was:
 $(screen_of "$1")"
@@ -60,28 +70,35 @@ $(screen_of "$1")"
 # The game that sshd started for the one connection there is.
 game_pid() {
     local pid
-    for pid in $(descendants_of "$sshd_pid"); do
+    for pid in $(descendants_of "$server_pid"); do
         [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = runes ] && echo "$pid"
     done
 }
 has_game() { [ -n "$(game_pid)" ]; }
+status_line() { sed -n "s/^$2:[[:space:]]*//p" "/proc/$1/status"; }
 
-# What the game was handed: its environment and its open files.
+# What the game was handed: its account, its sandbox, its environment and its open files.
 expect_a_bare_game() {
-    local name=$1 pid environment
+    local name=$1 pid
     pid=$(game_pid)
     [ -n "$pid" ] || return 0
+    [ "$(status_line "$pid" Uid | cut -f1)" = "$(in_host id -u runes)" ] ||
+        fail "$name" "the game runs as uid $(status_line "$pid" Uid), not the game account's"
+    [ "$(status_line "$pid" NoNewPrivs)" = 1 ] && [ "$(status_line "$pid" Seccomp)" = 2 ] ||
+        fail "$name" "the game runs outside the unit's sandbox: $(grep -E 'NoNew|Seccomp' \
+            "/proc/$pid/status")"
+    local environment wanted unwanted
     environment=$(tr '\0' '\n' <"/proc/$pid/environ")
-    local wanted
     for wanted in "LANG=C.UTF-8" "COLORTERM=truecolor" "TERM="; do
         grep -q "^$wanted" <<<"$environment" || fail "$name" "the game has no $wanted"
     done
-    local unwanted
     for unwanted in LC_ALL RUNES_PROBE SSH_AUTH_SOCK DISPLAY; do
         grep -q "^$unwanted=" <<<"$environment" && fail "$name" "the game was handed $unwanted"
     done
-    [ "$(tr '\0' ' ' <"/proc/$pid/cmdline")" = "$runes --terminal " ] ||
-        fail "$name" "the game runs as '$(tr '\0' ' ' <"/proc/$pid/cmdline")'"
+    local expected
+    expected=$(sed -n 's/^exec //p' "$settings/runes-login")
+    [ "$(tr '\0' ' ' <"/proc/$pid/cmdline")" = "$expected " ] ||
+        fail "$name" "the game runs as '$(tr '\0' ' ' <"/proc/$pid/cmdline")', not '$expected'"
     local files
     files=$(find "/proc/$pid/fd" -mindepth 1 -printf '%l\n' |
         grep -vE '^(/dev/pts/[0-9]+|pipe:\[[0-9]+\])$')
@@ -144,17 +161,16 @@ EOF
     cmp -s "$dir/before" "$dir/after" || fail $name "stty -g differs after the game"
     wait_for $name "after the game"
     shows $name "before the game" || fail $name "what the terminal showed before is lost"
-    eventually alone || fail $name "sshd still has a session: $(descendants_of "$sshd_pid")"
+    eventually alone || fail $name "sshd still has a session: $(descendants_of "$server_pid")"
 }
 
 # Without a terminal the game says it needs one; the command asked for never runs.
 command_ignored() {
     local output status
-    output=$(timeout 20 "${client[@]}" "$player" "id; touch $work/touched" </dev/null 2>&1)
+    output=$(timeout 20 "${client[@]}" "$player" "id" </dev/null 2>&1)
     status=$?
-    [ $status = 1 ] || fail command "ssh ended with $status, not the game's 1"
+    [ $status = 1 ] || fail command "ssh ended with $status, not the game's 1: $output"
     grep -q "uid=" <<<"$output" && fail command "the client's command ran: $output"
-    [ -e "$work/touched" ] && fail command "the client's command made a file"
     grep -qF "runes: --terminal needs a terminal on standard input and output" <<<"$output" ||
         fail command "the game did not answer: $output"
 }
@@ -174,13 +190,50 @@ forwarding_refused() {
     eventually alone || fail forwarding "sshd still has a connection"
 }
 
+# The shipped settings end a silent client's connection within two minutes, and limit the
+# unauthenticated connections from one address.
+settings_hold() {
+    local effective interval count
+    effective=$(in_host /usr/sbin/sshd -T -f /etc/ssh/runes/sshd_config \
+        -C user=runes,host=player.example,addr=192.0.2.1 2>&1)
+    interval=$(sed -n 's/^clientaliveinterval //p' <<<"$effective")
+    count=$(sed -n 's/^clientalivecountmax //p' <<<"$effective")
+    [ "${interval:-0}" -gt 0 ] && [ $((interval * ${count:-0})) -le 120 ] ||
+        fail settings "a silent client keeps its connection: ClientAliveInterval '$interval'" \
+            "ClientAliveCountMax '$count'"
+    grep -qx "persourcemaxstartups [0-9]*" <<<"$effective" ||
+        fail settings "no PerSourceMaxStartups: $(grep -i 'persource\|sshd' <<<"$effective")"
+}
+
+# A client that stops answering without closing its connection (here: stopped) loses it, and
+# the game ends with it. The checks come every second in this run, by a drop-in of the test's.
+# Not in tmux, which wakes a stopped pane: its keys come from a pipe that nobody writes.
+silent_client_ends() {
+    local name=silent client_pid keys
+    in_host sh -c 'printf "ClientAliveInterval 1\nClientAliveCountMax 2\n" \
+        >/etc/ssh/runes/sshd_config.d/test-alive.conf'
+    mkfifo "$work/silent-keys"
+    exec {keys}<>"$work/silent-keys"
+    LANG=C.UTF-8 "${client[@]}" -tt "$player" <&$keys >"$work/silent-screen" 2>&1 &
+    client_pid=$!
+    eventually has_text "$work/silent-screen" "RUNE ORVEX!" ||
+        fail $name "the game did not start: $(cat "$work/silent-screen")"
+    in_host rm /etc/ssh/runes/sshd_config.d/test-alive.conf
+    eventually has_game || fail $name "no game below sshd"
+    kill -STOP "$client_pid"
+    eventually alone || fail $name "the silent client's sshd and game stayed: $(descendants_of \
+        "$server_pid")"
+    kill -CONT "$client_pid"
+    kill "$client_pid" 2>/dev/null
+    wait "$client_pid" 2>/dev/null
+    exec {keys}>&-
+}
+
 # The game account's login shell plays the game, whatever it is asked to run.
 login_shell_plays() {
     local name=login
-    sed "s|/usr/bin/runes|$runes|" "$settings/runes-login" >"$work/runes-login"
-    grep -qF "exec $runes --terminal" "$work/runes-login" || fail $name "runes-login runs no runes"
     tmx new-session -d -s $name -x 80 -y 25 \
-        "env LANG=C.UTF-8 sh $work/runes-login -c 'id; touch $work/touched'; echo ended;
+        "env LANG=C.UTF-8 nsenter --target $host_pid --mount -- su runes -c id; echo ended;
          exec sleep 600"
     wait_for $name "RUNE ORVEX!"
     tmx send-keys -t $name ' '
@@ -190,44 +243,48 @@ login_shell_plays() {
     tmx send-keys -t $name 7 ' '
     wait_for $name "ended"
     shows $name "uid=" && fail $name "the command given to the login shell ran"
-    [ -e "$work/touched" ] && fail $name "the command given to the login shell made a file"
 }
 
-# The open set-up's drop-in is read and lets empty passwords in; the plain set-up does not.
-open_set_up_reads() {
-    local settings_now
-    settings_now=$(exec_in_private_mounts "$sshd" -T "${sshd_options[@]}" 2>&1)
-    grep -qx "permitemptypasswords no" <<<"$settings_now" ||
-        fail open "without open.conf: $(grep -E 'empty|sshd' <<<"$settings_now")"
-    cp "$settings/open.conf" "$work/sshd_config.d/"
-    settings_now=$(exec_in_private_mounts "$sshd" -T "${sshd_options[@]}" 2>&1)
-    grep -qx "permitemptypasswords yes" <<<"$settings_now" &&
-        grep -qx "passwordauthentication yes" <<<"$settings_now" ||
-        fail open "with open.conf: $(grep -E 'password|sshd' <<<"$settings_now")"
-    rm "$work/sshd_config.d/open.conf"
+# Without a key nobody gets in; after the document's "Open to anyone" commands, anyone does.
+open_set_up_lets_in() {
+    local output status
+    local -a keyless=("${client[@]}" -o PubkeyAuthentication=no "$player" id)
+    output=$(timeout 20 "${keyless[@]}" </dev/null 2>&1)
+    grep -qF "Permission denied" <<<"$output" || fail open "a client without a key got: $output"
+    run_document_block "### Open to anyone" 1 open.conf >"$work/why" || fail open "$(cat "$work/why")"
+    output=$(timeout 20 "${keyless[@]}" </dev/null 2>&1)
+    status=$?
+    [ $status = 1 ] && grep -qF "runes: --terminal needs a terminal" <<<"$output" ||
+        fail open "the open set-up did not let a client without a key in ($status): $output"
 }
 
-# The service manager's files read without a complaint, where systemd's tools are at hand.
+# The service manager's files read without a complaint, and the service's sandbox rates
+# under 5.0 (MEDIUM or better) in systemd's own reckoning of its exposure.
 units_read() {
-    command -v systemd-analyze >/dev/null || return 0
-    local complaints
+    local complaints exposure
     complaints=$(cd "$settings" && systemd-analyze verify --man=no runes-ssh.socket \
         runes-ssh@.service 2>&1)
     [ -z "$complaints" ] || fail units "$complaints"
+    exposure=$(cd "$settings" && systemd-analyze security --offline=true --no-pager \
+        runes-ssh@.service 2>&1 | sed -n 's/.*Overall exposure level for [^:]*: \([0-9.]*\).*/\1/p')
+    [ -n "$exposure" ] && awk -v level="$exposure" 'BEGIN { exit !(level < 5.0) }' ||
+        fail units "systemd-analyze security rates the service '${exposure:-nothing}', not under 5.0"
 }
 
 # Both set variables of this shell, so they tell what went wrong through a file.
-if ! write_sshd_settings >"$work/why"; then
-    fail settings "$(cat "$work/why")"
-elif ! start_sshd >"$work/why"; then
-    fail sshd "$(cat "$work/why")"
+if ! make_host >"$work/why"; then
+    fail host "$(cat "$work/why")"
+elif ! start_units >"$work/why"; then
+    fail units "$(cat "$work/why")"
 else
-    open_set_up_reads
     walk_through
     command_ignored
     forwarding_refused
+    settings_hold
+    silent_client_ends
+    login_shell_plays
+    open_set_up_lets_in
 fi
-login_shell_plays
 units_read
 
 [ "$failures" -eq 0 ] && echo "all ssh runs passed"

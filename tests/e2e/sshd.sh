@@ -1,25 +1,48 @@
-# An sshd on 127.0.0.1 with the project's settings (data/ssh), started as this user and serving
-# this user as the game account. Sourced by tests/e2e/ssh_test.sh and bench/sessions.sh.
-# Needs: $work (a private folder), $settings (data/ssh), $runes (the program to serve).
+# The ssh host of docs/serving.md, set up by the document's own commands in a private copy of
+# /etc, /usr and /var, its units run as the service manager would, sandbox included, on a free
+# port of 127.0.0.1. Sourced by tests/e2e/ssh_test.sh and bench/sessions.sh.
+# Needs: $work (a private folder), $source (the source tree), $runes (the program to serve) and
+# $syscall_filter (tests/e2e/unit_syscall_filter, or empty when it could not be built).
 
-sshd=$(command -v sshd || echo /usr/sbin/sshd)
+document=$source/docs/serving.md
+units=/etc/systemd/system
 
-# Why sshd cannot run here, or nothing.
-sshd_missing() {
-    if [ ! -x "$sshd" ]; then
-        echo "openssh-server is not installed (no sshd)"
-    elif ! command -v ssh >/dev/null || ! command -v ssh-keygen >/dev/null; then
-        echo "openssh-client is not installed (no ssh or ssh-keygen)"
-    elif [ "$(id -u)" = 0 ] && ! unshare --mount --propagation private true 2>/dev/null; then
-        # As root, sshd wants /run/sshd and writes login records: both go into a private mount
-        # namespace, so the machine is left as it was.
-        echo "as root, sshd needs a private mount namespace (unshare --mount), refused here"
-    else
-        # ForceCommand goes through the login shell, which must be able to run a command.
-        case "$(getent passwd "$(id -un)" | cut -d: -f7)" in
-            "" | */nologin | */false) echo "the login shell of $(id -un) cannot run ForceCommand" ;;
-        esac
+# Why the host cannot be made here, or nothing.
+host_missing() {
+    if [ "$(id -u)" != 0 ]; then
+        echo "needs root: it makes the game's account in a private copy of /etc"
+        return
     fi
+    local tool
+    for tool in /usr/sbin/sshd:openssh-server ssh:openssh-client ssh-keygen:openssh-client \
+        useradd:passwd passwd:passwd su:util-linux unshare:util-linux nsenter:util-linux \
+        setpriv:util-linux findmnt:util-linux systemd-analyze:systemd \
+        systemd-socket-activate:systemd; do
+        command -v "${tool%%:*}" >/dev/null && continue
+        echo "${tool#*:} is not installed (no ${tool%%:*})"
+        return
+    done
+    if [ ! -x "$syscall_filter" ]; then
+        echo "unit_syscall_filter was not built: libseccomp-dev was not installed"
+        return
+    fi
+    local probe
+    probe=$(mktemp -d)
+    unshare --mount --propagation private sh -c 'mount -t tmpfs tmpfs "$1" &&
+        mkdir "$1/upper" "$1/work" &&
+        mount -t overlay overlay -o "lowerdir=/etc,upperdir=$1/upper,workdir=$1/work" /etc' \
+        sh "$probe" 2>/dev/null ||
+        echo "cannot lay an overlay over /etc in a private mount namespace (unshare --mount)"
+    rmdir "$probe"
+}
+
+# The Nth block of commands (indented four blanks) below the heading HEADING of the document.
+document_block() {
+    awk -v heading="$1" -v wanted="$2" '
+        /^#/ { inside = ($0 == heading); block = 0; open = 0; next }
+        !inside || /^$/ { next }
+        /^    / { if (!open) { block++; open = 1 } if (block == wanted) print substr($0, 5); next }
+        { open = 0 }' "$document"
 }
 
 # Every process started below PID, each before its own children.
@@ -31,62 +54,257 @@ descendants_of() {
     done
 }
 
-# Becomes CMD, with the private /run and login records that sshd needs when it runs as root;
-# called in a subshell of its own, so that CMD keeps the subshell's process id.
-exec_in_private_mounts() {
-    trap - EXIT
-    [ "$(id -u)" = 0 ] || exec "$@"
-    local records=$work/records file
-    mkdir -p "$records"
-    local script="mount -t tmpfs -o mode=755 tmpfs /run && mkdir -m 755 /run/sshd"
-    for file in /var/log/wtmp /var/log/btmp /var/log/lastlog; do
-        [ -e "$file" ] || continue
-        : >"$records/${file##*/}"
-        script+=" && mount --bind $records/${file##*/} $file"
+# Runs a command on the host: in its mount namespace, where the document's commands wrote.
+in_host() { nsenter --target "$host_pid" --mount -- "$@"; }
+
+# A copy of the machine in a mount namespace of its own, held open by a sleeping process: /etc,
+# /usr and /var as overlays whose writes go to memory, and a fresh /run, as at boot.
+host_mounts() {
+    local layers=$1 tree
+    mount -t tmpfs -o mode=700 tmpfs "$layers" || return 1
+    for tree in etc usr var; do
+        mkdir -p "$layers/upper/$tree" "$layers/work/$tree"
+        mount -t overlay overlay \
+            -o "lowerdir=/$tree,upperdir=$layers/upper/$tree,workdir=$layers/work/$tree" \
+            "/$tree" || return 1
     done
-    exec unshare --mount --propagation private sh -c "$script && exec \"\$@\"" sh "$@"
+    mount -t tmpfs -o mode=755,nosuid,nodev tmpfs /run &&
+        install -m 664 -g utmp /dev/null /run/utmp
 }
 
-# The project's settings, with the drop-in folder and what names this machine's user, key file,
-# host key and program put in their place. A later value cannot win in sshd_config, so those
-# are given on the command line, which comes first. Sets sshd_options.
-write_sshd_settings() {
-    mkdir -p "$work/sshd_config.d"
-    sed "s|^Include /etc/ssh/runes/sshd_config.d/|Include $work/sshd_config.d/|" \
-        "$settings/sshd_config" >"$work/sshd_config"
-    if ! grep -q "^Include $work/sshd_config.d/" "$work/sshd_config"; then
-        echo "sshd_config has no Include of /etc/ssh/runes/sshd_config.d/"
+# Makes the host and sets it up as the document says: the package's program, then the commands
+# of "Set-up" and "Known keys only", with this test's player key as player.pub. Sets host_pid.
+make_host() {
+    mkdir -p "$work/layers" "$work/tree"
+    unshare --mount --propagation private bash -c "$(declare -f host_mounts)
+        host_mounts '$work/layers' && touch '$work/host-ready' && exec sleep infinity" \
+        >"$work/host.log" 2>&1 &
+    host_pid=$!
+    local tries
+    for tries in $(seq 100); do
+        [ -e "$work/host-ready" ] && break
+        kill -0 "$host_pid" 2>/dev/null || break
+        sleep 0.05
+    done
+    if [ ! -e "$work/host-ready" ]; then
+        echo "the host's copy of the machine was not made: $(cat "$work/host.log")"
         return 1
     fi
-    ssh-keygen -q -t ed25519 -N '' -C "runes test host" -f "$work/host_key"
+    # What installing the package and openssh-server gives: the program and the host's keys.
+    in_host install -m 755 "$runes" /usr/bin/runes && in_host ssh-keygen -A >/dev/null || return 1
     ssh-keygen -q -t ed25519 -N '' -C "runes test player" -f "$work/player_key"
-    cp "$work/player_key.pub" "$work/authorized_keys"
-    sshd_options=(-f "$work/sshd_config" -o "HostKey=$work/host_key" -o "PidFile=$work/sshd.pid"
-                  -o "AllowUsers=$(id -un)" -o "AuthorizedKeysFile=$work/authorized_keys"
-                  -o StrictModes=no -o "ForceCommand=$runes --terminal")
-    # The game account is never root; when this runs as root, root stands in for it.
-    [ "$(id -u)" = 0 ] && sshd_options+=(-o PermitRootLogin=prohibit-password)
-    return 0
+    ln -s "$source/data" "$work/tree/data"
+    cp "$work/player_key.pub" "$work/tree/player.pub"
+    run_document_block "## Set-up" 1 useradd &&
+        run_document_block "### Known keys only (the default)" 1 authorized_keys
 }
 
-# Starts sshd on a free high port of 127.0.0.1, trying another port when one is taken. Sets
-# sshd_pid, port, player (user@127.0.0.1) and client (the ssh command line without them).
-start_sshd() {
-    local attempt tries
+# Runs the Nth block below HEADING in the source tree on the host, as root runs it at a prompt;
+# WORD is one that the block must hold, so that a block moved elsewhere is noticed.
+run_document_block() {
+    local commands
+    commands=$(document_block "$1" "$2")
+    if ! grep -qF -- "$3" <<<"$commands"; then
+        echo "docs/serving.md: block $2 below '$1' has no '$3': '$commands'"
+        return 1
+    fi
+    in_host bash -euo pipefail -c "cd '$work/tree'
+$commands" >"$work/block.log" 2>&1 && return 0
+    echo "docs/serving.md: block $2 below '$1' failed: $(cat "$work/block.log")"
+    return 1
+}
+
+# The values of KEY in a unit file on the host, one a line, in order.
+unit_values() {
+    in_host sed -n "s/^$2=//p" "$units/$1"
+}
+
+# The system calls that SystemCallFilter= allows, its groups expanded, less those of DENIED.
+allowed_calls() {
+    local denied=$1 name
+    shift
+    for name in "$@"; do
+        case $name in
+            @*) allowed_calls "$denied" $(systemd-analyze syscall-filter "$name" |
+                sed -n '2,$s/^ *//p' | grep -v '^#') ;;
+            *) grep -qxF "$name" <<<"$denied" || echo "$name" ;;
+        esac
+    done
+}
+
+# Remounts read-only every mount at or below each PATH; below / the kernel's own /dev, /proc and
+# /sys stay as they are, as with ProtectSystem=strict.
+read_only_trees() {
+    local path target
+    for path in "$@"; do
+        while read -r target; do
+            target=$(printf '%b' "$target")
+            case $path:$target in
+                /:/dev | /:/dev/* | /:/proc | /:/proc/* | /:/sys | /:/sys/*) continue ;;
+            esac
+            case $target in
+                "$path" | "${path%/}"/*) mount -o remount,bind,ro "$target" || return 1 ;;
+            esac
+        done < <(findmnt -rno TARGET)
+    done
+}
+
+# Mounts an empty, inaccessible folder or file over each PATH that exists.
+inaccessible() {
+    local path
+    for path in "$@"; do
+        if [ -d "$path" ]; then
+            mount -t tmpfs -o ro,mode=000 tmpfs "$path"
+        elif [ -e "$path" ]; then
+            mount --bind /run/.inaccessible "$path"
+        fi
+    done
+}
+
+# A /dev with the pseudo devices alone, the terminals' among them, as PrivateDevices= makes it:
+# nodes of their own, for /dev/ptmx finds its terminals in the pts folder beside it.
+private_devices() {
+    local dev=/run/.private-dev name
+    mount -t tmpfs -o mode=755,nosuid,noexec tmpfs "$dev" || return 1
+    for name in null zero full random urandom tty ptmx; do
+        mknod -m "$(stat -c %a "/dev/$name")" "$dev/$name" c \
+            $(stat -L -c '0x%t 0x%T' "/dev/$name") || return 1
+    done
+    mkdir "$dev/pts" "$dev/shm" && mount --bind /dev/pts "$dev/pts" &&
+        mount -t tmpfs -o mode=1777,nosuid,nodev tmpfs "$dev/shm" || return 1
+    ln -s /proc/self/fd "$dev/fd" && ln -s /proc/self/fd/0 "$dev/stdin" &&
+        ln -s /proc/self/fd/1 "$dev/stdout" && ln -s /proc/self/fd/2 "$dev/stderr" &&
+        mount --move "$dev" /dev
+}
+
+# Makes each PATH writable again below a read-only tree, as ReadWritePaths= does; a path marked with
+# a leading "-" may be missing.
+writable() {
+    local path
+    for path in "$@"; do
+        if [ "${path#-}" != "$path" ]; then
+            path=${path#-}
+            [ -e "$path" ] || continue
+        fi
+        mount --bind "$path" "$path" && mount -o remount,bind,rw "$path" || return 1
+    done
+}
+
+# Reads the service's settings and plans its sandbox as the service manager would set it up:
+# mounts (a script for the service's namespace), what each connection's sshd is started through
+# (unshare, the system call filter, setpriv) and the umask. A setting that this cannot apply
+# fails here, so that the unit and the test do not drift apart. Sets sandbox_script,
+# connection_prefix, service_command and service_umask.
+plan_sandbox() {
+    local settings line key value word
+    settings=$(in_host sed -n '/^\[Service\]/,/^\[/{/^[A-Z]/p}' "$units/runes-ssh@.service")
+    local read_only="" proc_options="" new_mounts="" kernel_mounts="" rw_paths="" denied=""
+    local runtime="" runtime_mode=0755
+    local -a unshare_flags=() filter=() caps=() setpriv_flags=() calls=()
+    service_umask=0022
+    service_command=()
+    while IFS= read -r line; do
+        key=${line%%=*} value=${line#*=}
+        case "$key=$value" in
+            ExecStart=*) read -ra service_command <<<"${value#-}" ;;
+            StandardInput=socket | StandardError=journal | RuntimeDirectoryPreserve=yes) ;;
+            RuntimeDirectory=*) runtime=$value ;;
+            RuntimeDirectoryMode=*) runtime_mode=$value ;;
+            # Limits of the control group: no service manager here to keep one.
+            MemoryMax=* | MemorySwapMax=* | TasksMax=*) ;;
+            UMask=*) service_umask=$value ;;
+            CapabilityBoundingSet=*)
+                for word in $value; do caps+=("+${word#CAP_}"); done ;;
+            NoNewPrivileges=yes) setpriv_flags+=(--no-new-privs) ;;
+            ProtectSystem=strict) read_only="read_only_trees /" ;;
+            ReadWritePaths=*) rw_paths+=" $value" ;;
+            ProtectHome=yes) new_mounts+="inaccessible /home /root /run/user;" ;;
+            PrivateTmp=yes) new_mounts+="mount -t tmpfs -o mode=1777 tmpfs /tmp;
+                mount -t tmpfs -o mode=1777 tmpfs /var/tmp;" ;;
+            PrivateDevices=yes)
+                new_mounts+="private_devices;"
+                denied+=$'\n'$(allowed_calls "" @raw-io) ;;
+            PrivateNetwork=yes) unshare_flags+=(--net) ;;
+            PrivateMounts=yes) ;;
+            ProtectHostname=yes)
+                unshare_flags+=(--uts)
+                denied+=$'\nsethostname\nsetdomainname' ;;
+            ProtectClock=yes) denied+=$'\n'$(allowed_calls "" @clock) ;;
+            ProtectKernelTunables=yes) kernel_mounts+="read_only_trees /proc/sys /sys;" ;;
+            ProtectKernelModules=yes)
+                kernel_mounts+="inaccessible /lib/modules /usr/lib/modules;"
+                denied+=$'\n'$(allowed_calls "" @module) ;;
+            ProtectKernelLogs=yes)
+                kernel_mounts+="inaccessible /proc/kmsg /dev/kmsg;"
+                denied+=$'\nsyslog' ;;
+            ProtectControlGroups=yes) kernel_mounts+="read_only_trees /sys/fs/cgroup;" ;;
+            ProtectProc=invisible) proc_options+=",hidepid=invisible" ;;
+            ProcSubset=pid) proc_options+=",subset=pid" ;;
+            RestrictAddressFamilies=*) filter+=("--address-families=${value// /,}") ;;
+            RestrictNamespaces=yes) filter+=(--restrict-namespaces) ;;
+            RestrictRealtime=yes) filter+=(--restrict-realtime) ;;
+            RestrictSUIDSGID=yes) filter+=(--restrict-suid-sgid) ;;
+            LockPersonality=yes) filter+=(--lock-personality) ;;
+            MemoryDenyWriteExecute=yes) filter+=(--memory-deny-write-execute) ;;
+            # The filter holds this architecture's calls alone.
+            SystemCallArchitectures=native) ;;
+            SystemCallFilter=*) for word in $value; do calls+=("$word"); done ;;
+            *) echo "the test cannot apply the service's $key=$value"; return 1 ;;
+        esac
+    done <<<"$settings"
+    if [ ${#service_command[@]} = 0 ]; then
+        echo "runes-ssh@.service has no ExecStart"
+        return 1
+    fi
+    [ ${#calls[@]} -gt 0 ] &&
+        filter+=("--allow=$(allowed_calls "$denied" "${calls[@]}" | sort -u | paste -sd,)")
+    [ ${#caps[@]} -gt 0 ] &&
+        setpriv_flags+=(--bounding-set "-all,$(IFS=,; echo "${caps[*],,}")")
+    # In the order the service manager takes: what /run needs before it is read-only, the
+    # read-only tree, the new /proc, the private folders, the kernel's files, the writable paths.
+    sandbox_script="$(declare -f read_only_trees inaccessible private_devices writable)
+        set -e
+        install -m 000 /dev/null /run/.inaccessible
+        mkdir -p /run/.private-dev ${runtime:+&& mkdir -p -m $runtime_mode /run/$runtime}
+        $read_only
+        ${proc_options:+mount -t proc -o nosuid,nodev,noexec${proc_options} proc /proc}
+        $new_mounts
+        $kernel_mounts
+        writable $rw_paths ${runtime:+/run/$runtime}"
+    connection_prefix=(unshare "${unshare_flags[@]}" -- "$syscall_filter" "${filter[@]}" --
+                       setpriv "${setpriv_flags[@]}" --)
+}
+
+# Starts the socket unit as the service manager would: it listens (on a free port of 127.0.0.1
+# in place of the unit's) and hands each connection to an sshd of its own, started as the
+# service says, in the service's sandbox. Sets server_pid, port, player and client.
+start_units() {
+    local listen accept attempt tries
+    listen=$(unit_values runes-ssh.socket ListenStream)
+    accept=$(unit_values runes-ssh.socket Accept)
+    if [ "$accept" != yes ] || [ -z "$listen" ]; then
+        echo "runes-ssh.socket: ListenStream='$listen' Accept='$accept'"
+        return 1
+    fi
+    plan_sandbox || return 1
     for attempt in $(seq 10); do
         port=$((20000 + RANDOM % 40000))
         : >"$work/sshd.log"
-        exec_in_private_mounts "$sshd" -D -e "${sshd_options[@]}" -o "Port=$port" \
-            -o ListenAddress=127.0.0.1 2>"$work/sshd.log" &
-        sshd_pid=$!
+        nsenter --target "$host_pid" --mount -- unshare --mount --propagation private \
+            env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin bash -c "$sandbox_script
+            umask $service_umask && exec \"\$@\"" sandbox \
+            systemd-socket-activate --listen="127.0.0.1:$port" --accept --inetd -- \
+            "${connection_prefix[@]}" "${service_command[@]}" 2>"$work/sshd.log" &
+        server_pid=$!
         for tries in $(seq 100); do
-            grep -qF "Server listening on 127.0.0.1 port $port" "$work/sshd.log" && break
-            kill -0 "$sshd_pid" 2>/dev/null || break
-            sleep 0.1
+            grep -qF "Listening on 127.0.0.1:$port" "$work/sshd.log" && break
+            kill -0 "$server_pid" 2>/dev/null || break
+            sleep 0.05
         done
-        if grep -qF "Server listening on 127.0.0.1 port $port" "$work/sshd.log"; then
-            echo "[127.0.0.1]:$port $(cut -d' ' -f1,2 "$work/host_key.pub")" >"$work/known_hosts"
-            player=$(id -un)@127.0.0.1
+        if grep -qF "Listening on 127.0.0.1:$port" "$work/sshd.log"; then
+            echo "[127.0.0.1]:$port $(in_host cut -d' ' -f1,2 /etc/ssh/ssh_host_ed25519_key.pub)" \
+                >"$work/known_hosts"
+            player=runes@127.0.0.1
             # The client as a player runs it: this user's settings and agent left out, the
             # host key known.
             client=(ssh -F /dev/null -p "$port" -i "$work/player_key" -o IdentitiesOnly=yes
@@ -94,20 +312,29 @@ start_sshd() {
                     -o GlobalKnownHostsFile=/dev/null -o StrictHostKeyChecking=yes)
             return 0
         fi
-        stop_sshd
-        grep -qF "Bind to port" "$work/sshd.log" || break
+        stop_units
+        grep -qF "Address already in use" "$work/sshd.log" || break
     done
-    echo "sshd did not start: $(cat "$work/sshd.log")"
+    echo "the socket unit did not start: $(cat "$work/sshd.log")"
     return 1
 }
 
-# Ends the sessions first (sshd leaves them running), then sshd itself.
-stop_sshd() {
-    [ -n "${sshd_pid:-}" ] || return 0
+# Ends the sessions first (each sshd would leave its game running), then the socket.
+stop_units() {
+    [ -n "${server_pid:-}" ] || return 0
     local sessions
-    sessions=$(descendants_of "$sshd_pid")
+    sessions=$(descendants_of "$server_pid")
     [ -n "$sessions" ] && kill $sessions 2>/dev/null
-    kill "$sshd_pid" 2>/dev/null
-    wait "$sshd_pid" 2>/dev/null
-    sshd_pid=
+    kill "$server_pid" 2>/dev/null
+    wait "$server_pid" 2>/dev/null
+    server_pid=
+}
+
+# Ends everything the host runs; the copy of the machine goes with its last process.
+stop_host() {
+    stop_units
+    [ -n "${host_pid:-}" ] || return 0
+    kill "$host_pid" 2>/dev/null
+    wait "$host_pid" 2>/dev/null
+    host_pid=
 }
