@@ -10,7 +10,7 @@ PICTURES_DIR ?= docs/pictures
 # terser) live outside node's default search path.
 export NODE_PATH := /usr/share/nodejs
 
-.PHONY: all build run test sanitize bench bench-sessions fuzz font-sheet pictures package \
+.PHONY: all build run test sanitize bench bench-sessions fuzz font-sheet pictures reference-digests package \
         package-test web web-icons web-test web-measure clean
 
 all: build
@@ -61,6 +61,16 @@ font-sheet: build
 # The README's pictures, made by the headless platform from one fixed script.
 pictures: build
 	tools/make_pictures.sh $(PICTURES_DIR) build/runes
+
+# After a change to what a player sees that is meant: prints the table of reference digests as
+# the game draws now, writes it over the kept one and lists the rows that moved.
+REFERENCE_DIGESTS := tests/e2e/reference_digests.txt
+reference-digests: build
+	build/runes-reference-digests > $(REFERENCE_DIGESTS).new || { rm -f $(REFERENCE_DIGESTS).new; exit 1; }
+	mv $(REFERENCE_DIGESTS).new $(REFERENCE_DIGESTS)
+	cat $(REFERENCE_DIGESTS)
+	@echo "reference-digests: the rows that moved:"
+	@git --no-pager diff --no-color -U0 -- $(REFERENCE_DIGESTS) | grep '^[-+][0-9a-f]' || echo "  none"
 
 # The Debian package, built by CPack from the release build: build/runes_VERSION_ARCH.deb.
 package: build
