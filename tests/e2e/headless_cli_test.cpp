@@ -157,7 +157,8 @@ TEST_F(HeadlessCli, HelpAndVersionAnswerOnStandardOutput) {
 TEST_F(HeadlessCli, SnapshotSizeShowsEveryPageAsAWindowOfThatSize) {
     ASSERT_EQ(run_headless("  ").status, 3);
     std::vector<RgbPicture> screens;
-    for (int n = 1; n <= 3; ++n) screens.push_back(read_rgb(snapshot(n)));
+    for (int n = 1; n <= 3; ++n)
+        screens.push_back(read_rgb(snapshot(n)));
     fs::remove_all(snapshots());
     // Twice the size with square pixels: every pixel of the screen as a 2 x 2 block.
     ASSERT_EQ(run({"--headless", "--keys", "  ", "--clock", "12:00:30.00", "--snapshots",

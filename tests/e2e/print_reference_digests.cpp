@@ -15,8 +15,9 @@ constexpr int k_exit_usage = 2;
 
 int run(int argc, char** argv) {
     if (argc == 2 && std::string_view(argv[1]) == "--help") {
-        std::printf("usage: runes-reference-digests > tests/e2e/reference_digests.txt\n"
-                    "Prints the digest of every page of the reference runs and of every glyph.\n");
+        std::printf(
+            "usage: runes-reference-digests > tests/e2e/reference_digests.txt\n"
+            "Prints the digest of every page of the reference runs and of every glyph.\n");
         return k_exit_printed;
     }
     if (argc != 1) {

@@ -81,14 +81,12 @@ std::vector<std::string> entry_page_names(char menu_key, Reading const* reading)
     static constexpr char const* const intros[] = {"one-rune intro", "three-rune intro",
                                                    "six-rune intro"};
     std::vector<std::string> names = {intros[menu_key - '2']};
-    for (std::size_t position = 0; reading && position < reading->rune_numbers.size();
-         ++position)
+    for (std::size_t position = 0; reading && position < reading->rune_numbers.size(); ++position)
         names.push_back(rune_page_name(*reading, position));
     return names;
 }
 
-std::vector<std::string> page_names(ReferenceRun const& run,
-                                    std::vector<Reading> const& readings) {
+std::vector<std::string> page_names(ReferenceRun const& run, std::vector<Reading> const& readings) {
     std::vector<std::string> names = {"title page", "rune chart"};
     std::size_t next_reading = 0;
     for (char key : run.menu_keys) {
@@ -171,8 +169,8 @@ PlayedRun play(ReferenceRun const& run) {
     std::vector<std::string> const names = page_names(run, log.readings);
     std::vector<Screen> const& frames = platform.frames();
     if (played.problem.empty() && (frames.size() != names.size() || platform.keys_left() != 0))
-        played.problem = std::to_string(frames.size()) + " pages for " +
-                         std::to_string(names.size()) + " names";
+        played.problem =
+            std::to_string(frames.size()) + " pages for " + std::to_string(names.size()) + " names";
     for (std::size_t i = 0; i < frames.size(); ++i) {
         std::string name = i < names.size() ? names[i] : "page " + std::to_string(i + 1);
         played.pages.push_back({std::move(name), picture_digest(frames[i])});

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 
 #include "e2e/run_binary.hpp"
@@ -25,27 +26,36 @@ std::string hex(std::uint64_t digest) {
     return text;
 }
 
-std::map<std::string, std::uint64_t> table_by_name() {
-    std::map<std::string, std::uint64_t> table;
-    for (ReferenceRow const& row : parse_table(slurp(RUNES_REFERENCE_DIGESTS))) {
-        EXPECT_EQ(row.name.rfind("unreadable row", 0), std::string::npos) << row.name;
-        EXPECT_TRUE(table.emplace(row.name, row.digest).second) << "two rows for " << row.name;
+// The table read from reference_digests.txt, and one failure for each page or glyph that it does
+// not have as drawn, however often that page is shown.
+class Table {
+public:
+    Table() {
+        for (ReferenceRow const& row : parse_table(slurp(RUNES_REFERENCE_DIGESTS))) {
+            EXPECT_EQ(row.name.rfind("unreadable row", 0), std::string::npos) << row.name;
+            EXPECT_TRUE(m_rows.emplace(row.name, row.digest).second) << "two rows for " << row.name;
+        }
     }
-    return table;
-}
 
-// The one message for a page or glyph that the table does not have as drawn.
-void expect_as_in_table(std::map<std::string, std::uint64_t> const& table,
-                        std::string const& name, std::uint64_t digest, std::string const& where) {
-    auto const row = table.find(name);
-    if (row == table.end()) {
-        ADD_FAILURE() << where << ": \"" << name << "\" has no row in the table";
-        return;
+    void expect_row(std::string const& name, std::uint64_t digest, std::string const& where) {
+        if (m_reported.contains(name)) return;
+        auto const row = m_rows.find(name);
+        if (row != m_rows.end() && row->second == digest) return;
+        m_reported.insert(name);
+        if (row == m_rows.end())
+            ADD_FAILURE() << "\"" << name << "\" (" << where << ") has no row in the table";
+        else
+            ADD_FAILURE() << "\"" << name << "\" (" << where << ") is drawn as " << hex(digest)
+                          << ", the table has " << hex(row->second)
+                          << " (if the change is meant: make reference-digests)";
     }
-    EXPECT_EQ(hex(row->second), hex(digest))
-        << where << ": \"" << name << "\" is not drawn as the table has it"
-        << " (if the change is meant: make reference-digests)";
-}
+
+    std::map<std::string, std::uint64_t> const& rows() const { return m_rows; }
+
+private:
+    std::map<std::string, std::uint64_t> m_rows;
+    std::set<std::string> m_reported;
+};
 
 TEST(ReferenceDigests, AreFnv1a64) {
     struct Case {
@@ -53,7 +63,8 @@ TEST(ReferenceDigests, AreFnv1a64) {
         std::uint64_t digest;
     };
     // The published test vectors of FNV-1a 64, so that any other program can compute the same.
-    for (Case c : {Case{"", 0xCBF29CE484222325ULL}, {"a", 0xAF63DC4C8601EC8CULL},
+    for (Case c : {Case{"", 0xCBF29CE484222325ULL},
+                   {"a", 0xAF63DC4C8601EC8CULL},
                    {"foobar", 0x85944171F73967E8ULL}}) {
         auto const* data = reinterpret_cast<std::uint8_t const*>(c.bytes.data());
         EXPECT_EQ(hex(fnv1a_64({data, c.bytes.size()})), hex(c.digest)) << c.bytes;
@@ -63,20 +74,21 @@ TEST(ReferenceDigests, AreFnv1a64) {
 // Every page each time it is shown (the menu comes back after every entry: each time as it was
 // first drawn), every glyph, and no row left over for a page the runs no longer show.
 TEST(ReferenceDigests, EveryPageAndGlyphIsDrawnAsTheTableHasIt) {
-    std::map<std::string, std::uint64_t> const table = table_by_name();
+    Table table;
     for (ReferenceRun const& run : k_reference_runs) {
         PlayedRun const played = play(run);
         std::string const where = "clock " + clock_text(run.clock);
         EXPECT_EQ(played.problem, "") << where;
         for (PlayedPage const& page : played.pages)
-            expect_as_in_table(table, page.name, page.digest, where);
+            table.expect_row(page.name, page.digest, where);
     }
     std::vector<ReferenceRow> const rows = reference_rows();
     for (ReferenceRow const& row : rows)
-        if (row.clock == "-") expect_as_in_table(table, row.name, row.digest, "font");
-    for (auto const& [name, digest] : table) {
-        bool const made = std::any_of(rows.begin(), rows.end(),
-                                      [&name](ReferenceRow const& row) { return row.name == name; });
+        if (row.clock == "-") table.expect_row(row.name, row.digest, "the font");
+    for (auto const& [name, digest] : table.rows()) {
+        bool const made = std::any_of(rows.begin(), rows.end(), [&name](ReferenceRow const& row) {
+            return row.name == name;
+        });
         EXPECT_TRUE(made) << "the table's row \"" << name << "\" is no page the runs show";
     }
 }
@@ -103,15 +115,14 @@ std::string snapshot_name(std::size_t n) {
 // The headless platform's PNGs, decoded, give the table's digests: what it writes is what the
 // game drew. A port's snapshots are held against the table the same way.
 TEST_F(ReferenceSnapshots, TheHeadlessBinarysSnapshotsDecodeToTheTablesDigests) {
-    std::map<std::string, std::uint64_t> const table = table_by_name();
+    Table table;
     for (ReferenceRun const& run : k_reference_runs) {
         std::string const clock = clock_text(run.clock);
         fs::path const snapshots = scratch() / clock;
-        RunResult const result =
-            run_binary(RUNES_BINARY,
-                       {"--headless", "--clock", clock, "--keys", key_script(run), "--snapshots",
-                        snapshots.string()},
-                       scratch());
+        RunResult const result = run_binary(RUNES_BINARY,
+                                            {"--headless", "--clock", clock, "--keys",
+                                             key_script(run), "--snapshots", snapshots.string()},
+                                            scratch());
         ASSERT_EQ(result.status, 0) << clock << ": " << result.err;
         PlayedRun const played = play(run);
         for (std::size_t i = 0; i < played.pages.size(); ++i) {
@@ -119,8 +130,8 @@ TEST_F(ReferenceSnapshots, TheHeadlessBinarysSnapshotsDecodeToTheTablesDigests) 
             RgbPicture const picture = read_rgb(snapshots / file);
             ASSERT_EQ(picture.width, k_screen_width) << clock << " " << file;
             ASSERT_EQ(picture.height, k_screen_height) << clock << " " << file;
-            expect_as_in_table(table, played.pages[i].name, picture_digest(picture.rgb),
-                               "snapshot " + clock + " " + file);
+            table.expect_row(played.pages[i].name, picture_digest(picture.rgb),
+                             "snapshot " + clock + " " + file);
         }
         EXPECT_EQ(std::distance(fs::directory_iterator(snapshots), {}),
                   static_cast<std::ptrdiff_t>(played.pages.size()))
