@@ -63,14 +63,20 @@ pictures: build
 	tools/make_pictures.sh $(PICTURES_DIR) build/runes
 
 # After a change to what a player sees that is meant: prints the table of reference digests as
-# the game draws now, writes it over the kept one and lists the rows that moved.
+# the game draws now, writes it over the kept one and names the rows that differ from the
+# committed table.
 REFERENCE_DIGESTS := tests/e2e/reference_digests.txt
 reference-digests: build
 	build/runes-reference-digests > $(REFERENCE_DIGESTS).new || { rm -f $(REFERENCE_DIGESTS).new; exit 1; }
 	mv $(REFERENCE_DIGESTS).new $(REFERENCE_DIGESTS)
 	cat $(REFERENCE_DIGESTS)
-	@echo "reference-digests: the rows that moved:"
-	@git --no-pager diff --no-color -U0 -- $(REFERENCE_DIGESTS) | grep '^[-+][0-9a-f]' || echo "  none"
+	@echo "reference-digests: against the committed table:"
+	@git show HEAD:$(REFERENCE_DIGESTS) 2>/dev/null | awk -F '  +' '/^#/ {next} \
+	  FILENAME == "-" {old[$$3] = $$1; next} \
+	  !($$3 in old) {print "  new:   " $$3; ++n; next} \
+	  old[$$3] != $$1 {print "  moved: " $$3; ++n} {delete old[$$3]} \
+	  END {for (name in old) {print "  gone:  " name; ++n} if (!n) print "  no row differs"}' \
+	  - $(REFERENCE_DIGESTS)
 
 # The Debian package, built by CPack from the release build: build/runes_VERSION_ARCH.deb.
 package: build
