@@ -9,7 +9,7 @@
 
 #include "display/font_8x14.hpp"
 #include "display/screen.hpp"
-#include "platform/png.hpp"
+#include "platform/posix/png.hpp"
 
 namespace runes {
 namespace {

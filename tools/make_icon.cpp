@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "display/screen.hpp"
-#include "platform/png.hpp"
+#include "platform/posix/png.hpp"
 #include "runes/catalogue.hpp"
 
 namespace {
