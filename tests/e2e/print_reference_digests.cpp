@@ -28,8 +28,9 @@ int run(int argc, char** argv) {
     for (ReferenceRun const& reference_run : k_reference_runs) {
         std::string const problem = play(reference_run).problem;
         if (!problem.empty()) {
-            std::fprintf(stderr, "runes-reference-digests: the run at %s: %s\n",
-                         clock_text(reference_run.clock).c_str(), problem.c_str());
+            std::fprintf(stderr, "runes-reference-digests: the run at %.*s: %s\n",
+                         static_cast<int>(reference_run.clock.size()), reference_run.clock.data(),
+                         problem.c_str());
             return k_exit_run_failed;
         }
     }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <sstream>
 
 #include "display/console.hpp"
@@ -12,6 +13,7 @@
 #include "runes/catalogue.hpp"
 #include "shell/program.hpp"
 #include "support/recording_platform.hpp"
+#include "text/time_text.hpp"
 
 namespace runes::testing {
 namespace {
@@ -25,10 +27,6 @@ public:
     void reading_finished(Reading const& reading) override { readings.push_back(reading); }
     std::vector<Reading> readings;
 };
-
-std::string two_digits(int value) {
-    return {static_cast<char>('0' + value / 10 % 10), static_cast<char>('0' + value % 10)};
-}
 
 // The key waits of a menu entry's pages; an invalid key shows one page.
 int waits_of(char menu_key) {
@@ -100,12 +98,6 @@ std::vector<std::string> page_names(ReferenceRun const& run, std::vector<Reading
     return names;
 }
 
-std::string hex_digest(std::uint64_t digest) {
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(digest));
-    return text;
-}
-
 std::string glyph_name(unsigned char character) {
     char text[24];
     if (character == ' ')
@@ -116,11 +108,6 @@ std::string glyph_name(unsigned char character) {
 }
 
 }  // namespace
-
-std::string clock_text(TimeOfDay clock) {
-    return two_digits(clock.hours) + ':' + two_digits(clock.minutes) + ':' +
-           two_digits(clock.seconds) + '.' + two_digits(clock.hundredths);
-}
 
 std::string key_script(ReferenceRun const& run) {
     std::string keys = "  ";
@@ -150,12 +137,20 @@ std::uint64_t picture_digest(Screen const& screen) {
     return picture_digest(rgb);
 }
 
+std::string digest_text(std::uint64_t digest) {
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(digest));
+    return text;
+}
+
 std::uint64_t glyph_digest(unsigned char character) {
     return fnv1a_64(glyph_for(character));
 }
 
 PlayedRun play(ReferenceRun const& run) {
-    RecordingPlatform platform(key_script(run), run.clock);
+    std::optional<TimeOfDay> const clock = parse_time_of_day(run.clock);
+    if (!clock) return {{}, "the clock " + std::string(run.clock) + " is no time of day"};
+    RecordingPlatform platform(key_script(run), *clock);
     Console console(platform);
     ReadingLog log;
     Program program(console, &log);
@@ -187,7 +182,7 @@ std::vector<ReferenceRow> reference_rows() {
     };
     for (ReferenceRun const& run : k_reference_runs)
         for (PlayedPage& page : play(run).pages)
-            if (!known(page.name)) rows.push_back({page.digest, clock_text(run.clock), page.name});
+            if (!known(page.name)) rows.push_back({page.digest, std::string(run.clock), page.name});
     for (int character = k_first_glyph; character <= k_last_glyph; ++character) {
         auto const code = static_cast<unsigned char>(character);
         rows.push_back({glyph_digest(code), "-", glyph_name(code)});
@@ -209,13 +204,13 @@ std::string format_table(std::vector<ReferenceRow> const& rows) {
            "# The runs, each page seen through with the spacebar; a page is listed where it\n"
            "# first appears:\n";
     for (ReferenceRun const& run : k_reference_runs)
-        out << "#   runes --headless --clock " << clock_text(run.clock) << " --keys '"
-            << key_script(run) << "'\n";
+        out << "#   runes --headless --clock " << run.clock << " --keys '" << key_script(run)
+            << "'\n";
     out << "#\n# digest          clock        page or glyph\n";
     for (ReferenceRow const& row : rows) {
         std::string clock = row.clock;
         clock.resize(std::max(clock.size(), k_clock_width), ' ');
-        out << hex_digest(row.digest) << "  " << clock << "  " << row.name << '\n';
+        out << digest_text(row.digest) << "  " << clock << "  " << row.name << '\n';
     }
     return out.str();
 }

@@ -9,7 +9,6 @@
 #include <string_view>
 #include <vector>
 
-#include "display/platform.hpp"
 #include "display/screen.hpp"
 
 namespace runes::testing {
@@ -17,20 +16,18 @@ namespace runes::testing {
 // One run of the game at a fixed clock: after the title and the chart, each menu key in turn,
 // every page of its entry seen through with the spacebar. The last key is 7, the exit.
 struct ReferenceRun {
-    TimeOfDay clock;
+    std::string_view clock;  // HH:MM:SS.hh, as --clock takes it
     std::string_view menu_keys;
 };
 
 // The first run visits every page; together the four clocks draw all 24 runes.
 inline constexpr std::array<ReferenceRun, 4> k_reference_runs = {{
-    {{12, 0, 30, 0}, "15682347"},
-    {{7, 45, 1, 50}, "2347"},
-    {{18, 20, 24, 0}, "2347"},
-    {{23, 10, 54, 50}, "2347"},
+    {"12:00:30.00", "15682347"},
+    {"07:45:01.50", "2347"},
+    {"18:20:24.00", "2347"},
+    {"23:10:54.50", "2347"},
 }};
 
-// "HH:MM:SS.hh", as the headless command line's --clock takes it.
-std::string clock_text(TimeOfDay clock);
 // The whole run as one key script: the spacebar past the title and chart, then the menu keys.
 std::string key_script(ReferenceRun const& run);
 
@@ -40,6 +37,8 @@ std::uint64_t fnv1a_64(std::span<std::uint8_t const> bytes);
 // blue bytes, the palette applied. A snapshot PNG's decoded pixels give the same digest.
 std::uint64_t picture_digest(std::span<std::uint8_t const> rgb);
 std::uint64_t picture_digest(Screen const& screen);
+// A digest as the table writes it: 16 lowercase hexadecimal digits.
+std::string digest_text(std::uint64_t digest);
 // A glyph's digest: FNV-1a 64 over its 14 row bytes, top row first, bit 7 the leftmost pixel.
 std::uint64_t glyph_digest(unsigned char character);
 

@@ -20,12 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string hex(std::uint64_t digest) {
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(digest));
-    return text;
-}
-
 // The table read from reference_digests.txt, and one failure for each page or glyph that it does
 // not have as drawn, however often that page is shown.
 class Table {
@@ -45,8 +39,8 @@ public:
         if (row == m_rows.end())
             ADD_FAILURE() << "\"" << name << "\" (" << where << ") has no row in the table";
         else
-            ADD_FAILURE() << "\"" << name << "\" (" << where << ") is drawn as " << hex(digest)
-                          << ", the table has " << hex(row->second)
+            ADD_FAILURE() << "\"" << name << "\" (" << where << ") is drawn as "
+                          << digest_text(digest) << ", the table has " << digest_text(row->second)
                           << " (if the change is meant: make reference-digests)";
     }
 
@@ -67,7 +61,7 @@ TEST(ReferenceDigests, AreFnv1a64) {
                    {"a", 0xAF63DC4C8601EC8CULL},
                    {"foobar", 0x85944171F73967E8ULL}}) {
         auto const* data = reinterpret_cast<std::uint8_t const*>(c.bytes.data());
-        EXPECT_EQ(hex(fnv1a_64({data, c.bytes.size()})), hex(c.digest)) << c.bytes;
+        EXPECT_EQ(digest_text(fnv1a_64({data, c.bytes.size()})), digest_text(c.digest)) << c.bytes;
     }
 }
 
@@ -77,7 +71,7 @@ TEST(ReferenceDigests, EveryPageAndGlyphIsDrawnAsTheTableHasIt) {
     Table table;
     for (ReferenceRun const& run : k_reference_runs) {
         PlayedRun const played = play(run);
-        std::string const where = "clock " + clock_text(run.clock);
+        std::string const where = "clock " + std::string(run.clock);
         EXPECT_EQ(played.problem, "") << where;
         for (PlayedPage const& page : played.pages)
             table.expect_row(page.name, page.digest, where);
@@ -117,7 +111,7 @@ std::string snapshot_name(std::size_t n) {
 TEST_F(ReferenceSnapshots, TheHeadlessBinarysSnapshotsDecodeToTheTablesDigests) {
     Table table;
     for (ReferenceRun const& run : k_reference_runs) {
-        std::string const clock = clock_text(run.clock);
+        std::string const clock(run.clock);
         fs::path const snapshots = scratch() / clock;
         RunResult const result = run_binary(RUNES_BINARY,
                                             {"--headless", "--clock", clock, "--keys",
