@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Says why each test that the last ctest run skipped was skipped: the last line of the test's
 # own output that is not a test framework's banner. Used by `make test` and `make sanitize`.
+# In CI (CI=true) every tool a test needs is installed, so a skip there is a failure (status 1).
 # Usage: skipped_tests.sh BUILD_DIR CTEST_OUTPUT_FILE
 build=$1 summary=$2
 log="$build/Testing/Temporary/LastTest.log"
@@ -17,3 +18,7 @@ while IFS= read -r name; do
         END { print last }' "$log")
     echo "  $name: ${reason:-(the test said nothing)}"
 done <<<"$skipped"
+if [ "${CI:-}" = true ]; then
+    echo "In CI no test may skip: .ci/run installs what each one needs."
+    exit 1
+fi

@@ -28,15 +28,20 @@ TEST(Clock, RealClockReadsTheLocalTimeOfDay) {
     std::string const saved_zone = saved ? saved : "";
     setenv("TZ", "XYZ-5:45", 1);
     tzset();
-    auto const before = std::chrono::system_clock::now();
-    TimeOfDay const now = system_clock().now();
-    auto const after = std::chrono::system_clock::now();
-    long const read = ((now.hours * 60L + now.minutes) * 60 + now.seconds) * 100 + now.hundredths;
-    long const earliest = local_hundredths(before);
-    long const latest = local_hundredths(after);
+    long read = 0;
+    long earliest = 0;
+    long latest = -1;
+    // A reading that straddles local midnight proves nothing: read again, a moment later.
+    while (latest < earliest) {
+        auto const before = std::chrono::system_clock::now();
+        TimeOfDay const now = system_clock().now();
+        auto const after = std::chrono::system_clock::now();
+        read = ((now.hours * 60L + now.minutes) * 60 + now.seconds) * 100 + now.hundredths;
+        earliest = local_hundredths(before);
+        latest = local_hundredths(after);
+    }
     saved ? setenv("TZ", saved_zone.c_str(), 1) : unsetenv("TZ");
     tzset();
-    if (latest < earliest) GTEST_SKIP() << "the reading fell on local midnight";
     EXPECT_GE(read, earliest);
     EXPECT_LE(read, latest);
 }
