@@ -52,9 +52,10 @@ if(TARGET runes-window)
   endforeach()
   install(FILES ${PROJECT_BINARY_DIR}/copyright ${PROJECT_BINARY_DIR}/changelog.gz
           DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/runes-window COMPONENT window)
-  # The desktop entry runs `runes`, which this package depends on.
+  # The desktop entry runs `runes`, which this package depends on. For the package alone.
   install(FILES ${PROJECT_SOURCE_DIR}/data/lintian-overrides/runes-window
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides COMPONENT window)
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides COMPONENT window
+          EXCLUDE_FROM_ALL)
   list(APPEND CPACK_COMPONENTS_ALL window)
 endif()
 
