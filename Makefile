@@ -28,14 +28,14 @@ run: build/CMakeCache.txt
 
 test: build
 	ctest --preset default -j $(JOBS) | tee build/ctest-summary.txt; status=$${PIPESTATUS[0]}; \
-	  tools/skipped_tests.sh build build/ctest-summary.txt; exit $$status
+	  tools/skipped_tests.sh build build/ctest-summary.txt || status=1; exit $$status
 
 # The same tests under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize:
 	cmake --preset sanitize $(CMAKE_FLAGS)
 	cmake --build --preset sanitize -j $(JOBS)
 	ctest --preset sanitize -j $(JOBS) | tee build-sanitize/ctest-summary.txt; status=$${PIPESTATUS[0]}; \
-	  tools/skipped_tests.sh build-sanitize build-sanitize/ctest-summary.txt; exit $$status
+	  tools/skipped_tests.sh build-sanitize build-sanitize/ctest-summary.txt || status=1; exit $$status
 
 bench: build
 	build/bench/bench_foundation
@@ -84,7 +84,10 @@ web-icons: build
 
 # The page in headless chromium against the native headless snapshots, and the key table.
 web-test: build web tests/web/node_modules/.package-lock.json
-	cd tests/web && node --test
+	cd tests/web && node --test | tee ../../build-web/web-test-summary.txt; status=$${PIPESTATUS[0]}; \
+	  if [ "$${CI:-}" = true ] && ! grep -q '^# skipped 0$$' ../../build-web/web-test-summary.txt; then \
+	    echo "In CI no browser test may skip: .ci/run installs what each one needs."; status=1; fi; \
+	  exit $$status
 
 # The page's size compressed, its load-to-title time and the CPU it uses while it waits.
 web-measure: web tests/web/node_modules/.package-lock.json

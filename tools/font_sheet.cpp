@@ -10,8 +10,8 @@
 
 #include "display/font_8x14.hpp"
 #include "display/screen.hpp"
-#include "platform/png.hpp"
-#include "platform/printable.hpp"
+#include "platform/posix/png.hpp"
+#include "text/printable.hpp"
 #include "tool_usage.hpp"
 
 namespace runes {

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "display/screen.hpp"
-#include "platform/png.hpp"
-#include "platform/printable.hpp"
+#include "platform/posix/png.hpp"
 #include "runes/catalogue.hpp"
+#include "text/printable.hpp"
 #include "tool_usage.hpp"
 
 namespace {

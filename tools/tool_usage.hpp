@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/printable.hpp"
+#include "text/printable.hpp"
 
 namespace runes {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/key_script.hpp"
+#include "text/key_script.hpp"
 
 namespace runes {
 namespace {
