@@ -1,7 +1,11 @@
-// How the window opens: its scale, windowed or fullscreen, and the pixels' shape. Shared by
-// shell/main and the window module it loads, so main needs no SDL header.
+// How the window opens (its scale, windowed or fullscreen, the pixels' shape) and how long it
+// waits for a key. Shared by shell/main and the window module it loads, so main needs no SDL
+// header.
 #pragma once
 
+#include <optional>
+
+#include "display/idle_exit.hpp"
 #include "display/picture_layout.hpp"
 
 namespace runes {
@@ -12,6 +16,7 @@ struct WindowSettings {
     int scale = 0;  // 0: the largest whole multiple that fits the desktop
     StartMode start_mode = StartMode::windowed;
     PixelShape pixel_shape = PixelShape::tall;
+    std::optional<IdleExit> idle_exit;  // none: it waits for ever
 };
 
 }  // namespace runes

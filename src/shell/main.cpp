@@ -59,18 +59,19 @@ std::unique_ptr<KeySource> open_keys(Options const& options) {
     return std::make_unique<KeyList>(parse_key_script(options.key_script.value_or("")));
 }
 
-std::unique_ptr<Platform> make_terminal_platform(Clock clock) {
+std::unique_ptr<Platform> make_terminal_platform(Options const& options, Clock clock) {
     if (!standard_streams_are_terminals())
         throw PlatformExit(ExitStatus::platform_failed,
                            "--terminal needs a terminal on standard input and output");
     return std::make_unique<TerminalPlatform>(k_standard_input_fd, k_standard_output_fd,
-                                              terminal_traits_from_environment(), clock);
+                                              terminal_traits_from_environment(), clock,
+                                              options.idle_exit);
 }
 
 std::unique_ptr<Platform> make_window_platform(Options const& options, Clock clock) {
-    WindowSettings const settings{options.scale,
-                                  options.fullscreen ? StartMode::fullscreen : StartMode::windowed,
-                                  options.square_pixels ? PixelShape::square : PixelShape::tall};
+    WindowSettings const settings{
+        options.scale, options.fullscreen ? StartMode::fullscreen : StartMode::windowed,
+        options.square_pixels ? PixelShape::square : PixelShape::tall, options.idle_exit};
     return load_window_platform(settings, clock);
 }
 
@@ -88,7 +89,7 @@ std::unique_ptr<Platform> make_automatic_platform(Options const& options, Clock 
     } catch (PlatformExit const&) {
         // No window module, no display named, or it cannot be reached: the terminal is next.
     }
-    if (standard_streams_are_terminals()) return make_terminal_platform(clock);
+    if (standard_streams_are_terminals()) return make_terminal_platform(options, clock);
     throw PlatformExit(ExitStatus::platform_failed,
                        "no display or terminal to play on; try 'runes --headless --keys SCRIPT'");
 }
@@ -104,7 +105,7 @@ std::unique_ptr<Platform> make_platform(Options const& options, std::unique_ptr<
         case PlatformChoice::window:
             return make_window_platform(options, clock);
         case PlatformChoice::terminal:
-            return make_terminal_platform(clock);
+            return make_terminal_platform(options, clock);
         case PlatformChoice::automatic:
             break;
     }

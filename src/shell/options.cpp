@@ -47,6 +47,35 @@ Size parse_snapshot_size(std::string const& text) {
     return size;
 }
 
+bool all_digits(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Minutes with at most two decimals, from 0.01 to a week: 10, 2.5, 0.05.
+IdleExit parse_idle_exit(std::string const& text) {
+    std::string_view const given = text;
+    std::size_t const point = given.find('.');
+    std::string_view const whole = given.substr(0, point);
+    std::string_view const fraction =
+        point == std::string_view::npos ? "" : given.substr(point + 1);
+    bool const valid = !whole.empty() && whole.size() <= 5 && all_digits(whole) &&
+                       (point == std::string_view::npos ||
+                        (!fraction.empty() && fraction.size() <= 2 && all_digits(fraction)));
+    int hundredths = 0;
+    if (valid) {
+        for (char const digit : whole)
+            hundredths = hundredths * 10 + (digit - '0');
+        for (std::size_t place = 0; place < 2; ++place)
+            hundredths = hundredths * 10 + (place < fraction.size() ? fraction[place] - '0' : 0);
+    }
+    if (!valid || hundredths < 1 || hundredths > IdleExit::k_most_hundredths)
+        throw UsageError(
+            "--idle-exit takes minutes from 0.01 to 10080 with at most two decimals, such as 10 "
+            "or 0.5, not " +
+            quote(text));
+    return IdleExit{hundredths};
+}
+
 TimeOfDay parse_clock(std::string const& text) {
     std::optional<TimeOfDay> const time = parse_time_of_day(text);
     if (!time)
@@ -85,6 +114,7 @@ constexpr std::array k_option_rules = {
     OptionRule{"--snapshots",     Takes::value,   [](Options& o, std::string const& v) { o.snapshot_dir = non_empty(v, "--snapshots needs a folder name"); }},
     OptionRule{"--snapshot-size", Takes::value,   [](Options& o, std::string const& v) { o.snapshot_size = parse_snapshot_size(v); }},
     OptionRule{"--journal",       Takes::value,   [](Options& o, std::string const& v) { o.journal = non_empty(v, "--journal needs a file name"); }},
+    OptionRule{"--idle-exit",     Takes::value,   [](Options& o, std::string const& v) { o.idle_exit = parse_idle_exit(v); }},
     OptionRule{"--scale",         Takes::value,   [](Options& o, std::string const& v) { o.scale = parse_scale(v); }},
     OptionRule{"--fullscreen",    Takes::nothing, [](Options& o, std::string const&) { o.fullscreen = true; }},
     OptionRule{"--square-pixels", Takes::nothing, [](Options& o, std::string const&) { o.square_pixels = true; }},
@@ -110,6 +140,8 @@ void check_combination(Options const& options) {
     if (!headless && options.snapshot_dir) throw UsageError("--snapshots goes with --headless");
     if (!headless && options.snapshot_size)
         throw UsageError("--snapshot-size goes with --headless");
+    if (headless && options.idle_exit)
+        throw UsageError("--idle-exit goes with --terminal or --window: a script waits for no one");
 }
 
 }  // namespace

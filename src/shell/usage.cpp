@@ -14,7 +14,7 @@ namespace {
 // clang-format off
 constexpr std::array k_exit_statuses = {
     ExitStatusMeaning{ExitStatus::played,          "the player left through the exit page, closed the window, or quit a terminal too small for the game; cast or journal printed what was asked"},
-    ExitStatusMeaning{ExitStatus::platform_failed, "the platform failed: it could not start, the display or terminal was lost, a snapshot could not be written; the journal could not be opened or written, or standard output could not be written (the help too); or an unexpected error"},
+    ExitStatusMeaning{ExitStatus::platform_failed, "the platform failed: it could not start, the display or terminal was lost, no key came for --idle-exit MINUTES, a snapshot could not be written; the journal could not be opened or written, or standard output could not be written (the help too); or an unexpected error"},
     ExitStatusMeaning{ExitStatus::usage_error,     "a usage error: an unknown or repeated option, a bad key script, key file or clock, a bad argument of cast or journal; nothing is drawn (a script from a pipe is checked as it plays)"},
     ExitStatusMeaning{ExitStatus::script_ended,    "the key script of a headless run ran out while the game waited for a key"},
     ExitStatusMeaning{ExitStatus::by_signal,       "ended by signal N (130 for SIGINT, 143 for SIGTERM), the window closed or the terminal restored first"},
@@ -47,7 +47,7 @@ std::string exit_status_text(ExitStatus status) {
 
 std::string usage_text() {
     return R"(Usage: runes [--window | --terminal] [WINDOW OPTIONS] [--clock HH:MM:SS.hh]
-             [--journal FILE]
+             [--journal FILE] [--idle-exit MINUTES]
        runes --headless --keys SCRIPT [--clock HH:MM:SS.hh] [--snapshots DIR]
                        [--snapshot-size WIDTHxHEIGHT [--square-pixels]]
                        [--journal FILE]
@@ -82,6 +82,10 @@ Headless options:
                       the numbered pictures of an earlier run are removed
   --snapshot-size WxH the snapshots as a window of that size shows them
                       (4:3, letterboxed; --square-pixels for 640 x 350's shape)
+
+Window and terminal:
+  --idle-exit MINUTES end the game (status 1) when no key has come for MINUTES
+                      (from 0.01 to 10080, at most two decimals: 10, 0.5)
 
 Window, terminal and headless:
   --clock TIME        fix the time of day that every clock read returns, so a

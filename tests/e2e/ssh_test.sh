@@ -190,8 +190,8 @@ forwarding_refused() {
     eventually alone || fail forwarding "sshd still has a connection"
 }
 
-# The shipped settings end a silent client's connection within two minutes, and limit the
-# unauthenticated connections from one address.
+# The shipped settings end a silent client's connection within two minutes, limit the
+# unauthenticated connections from one address and run the game as the login shell does.
 settings_hold() {
     local effective interval count
     effective=$(in_host /usr/sbin/sshd -T -f /etc/ssh/runes/sshd_config \
@@ -203,6 +203,9 @@ settings_hold() {
             "ClientAliveCountMax '$count'"
     grep -qx "persourcemaxstartups [0-9]*" <<<"$effective" ||
         fail settings "no PerSourceMaxStartups: $(grep -i 'persource\|sshd' <<<"$effective")"
+    # The login shell runs the game its own way; ForceCommand says the same, so neither misleads.
+    grep -qxF "forcecommand $(sed -n 's/^exec //p' "$settings/runes-login")" <<<"$effective" ||
+        fail settings "ForceCommand and runes-login differ: $(grep forcecommand <<<"$effective")"
 }
 
 # A client that stops answering without closing its connection (here: stopped) loses it, and

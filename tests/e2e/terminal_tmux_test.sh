@@ -264,7 +264,24 @@ terminal_closed() {
     [ "$(wc -l <"$work/$name/stderr")" = 1 ] || fail $name "not one line: $(cat "$work/$name/stderr")"
 }
 
+# No key for the idle exit's time (here 3 s): the game gives the terminal back and says why in
+# one line. Keys that come in time put it off.
+idle_exit() {
+    local name=idle key
+    start_game $name 25 LANG=C.UTF-8 "--terminal --idle-exit 0.05"
+    to_the_menu $name
+    for key in 1 ' ' 1 ' '; do
+        sleep 1
+        tmx send-keys -t $name "$key"
+    done
+    has_file "$work/$name/status" && fail $name "the game ended while keys came"
+    expect_ended $name 1
+    [ "$(cat "$work/$name/stderr")" = "runes: no key for 0.05 minutes: the game ended (--idle-exit 0.05)" ] ||
+        fail $name "not the one line: $(cat "$work/$name/stderr")"
+}
+
 walk_through
+idle_exit
 twenty_four_rows
 without_a_locale
 linux_console

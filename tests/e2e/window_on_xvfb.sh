@@ -172,6 +172,18 @@ expect_picture "$(ref big 2)" "the key after PrintScreen, windowed again"
 kill -TERM "$game_pid"
 expect_end "exit 143" "after SIGTERM"
 
+# No key for the idle exit's time (here 1.2 s): the window closes, one line, status 1. Keys
+# that come in time put it off.
+start_game --idle-exit 0.02
+for _ in 1 2 3; do
+    sleep 0.6
+    xdotool key x
+done
+[ -s "$work/ended" ] && fail "--idle-exit 0.02 ended the game while keys came"
+expect_end "exit 1" "after --idle-exit 0.02"
+[ "$(cat "$work/stderr")" = "runes: no key for 0.02 minutes: the game ended (--idle-exit 0.02)" ] ||
+    fail "idle exit: stderr was '$(cat "$work/stderr")'"
+
 # A scale larger than the screen: one line, and the largest that fits. Then a lost display
 # connection: one line, status 1.
 start_game --scale 5

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
 #include <vector>
 
 namespace runes {
@@ -38,6 +40,33 @@ TEST(Options, NoOptionsMeansThePlatformIsChosenAutomatically) {
     EXPECT_TRUE(window.square_pixels);
     EXPECT_TRUE(parse({"--help"}).help);
     EXPECT_TRUE(parse({"--version"}).version);
+}
+
+// Minutes as written, to hundredths of a minute, and back as the message says them; off by
+// default.
+TEST(Options, IdleExitTakesMinutesWithUpToTwoDecimals) {
+    EXPECT_EQ(parse({"--terminal"}).idle_exit, std::nullopt);
+    struct Case {
+        char const* given;
+        int hundredths;
+        char const* said;
+    };
+    for (Case const& c : std::vector<Case>{{"10", 1000, "10"},
+                                           {"0.5", 50, "0.5"},
+                                           {"0.05", 5, "0.05"},
+                                           {"2.25", 225, "2.25"},
+                                           {"0.01", 1, "0.01"},
+                                           {"007.10", 710, "7.1"},
+                                           {"10080", 1008000, "10080"}}) {
+        std::optional<IdleExit> const idle =
+            parse({"--terminal", "--idle-exit", c.given}).idle_exit;
+        ASSERT_TRUE(idle) << c.given;
+        EXPECT_EQ(idle->hundredths_of_minutes, c.hundredths) << c.given;
+        EXPECT_EQ(idle->minutes_text(), c.said) << c.given;
+    }
+    EXPECT_EQ(parse({"--idle-exit=1.5", "--window"}).idle_exit->limit(),
+              std::chrono::milliseconds(90'000));
+    EXPECT_TRUE(parse({"--idle-exit", "3"}).idle_exit);  // the automatic platform is one of them
 }
 
 TEST(Options, MistakesAreUsageErrorsThatSayWhat) {
@@ -77,6 +106,17 @@ TEST(Options, MistakesAreUsageErrorsThatSayWhat) {
         {{"--headless", "--keys=1", "--snapshot-size", "640x8193"}, "'640x8193'"},
         {{"--headless", "--keys=1", "--snapshot-size", "640x480x2"}, "'640x480x2'"},
         {{"--headless", "--keys=1", "--snapshot-size", "+640x480"}, "'+640x480'"},
+        {{"--headless", "--keys=1", "--idle-exit", "5"}, "--idle-exit goes with --terminal"},
+        {{"--idle-exit", "0"}, "from 0.01 to 10080"},
+        {{"--idle-exit", "0.001"}, "'0.001'"},
+        {{"--idle-exit", "10080.01"}, "'10080.01'"},
+        {{"--idle-exit", "1."}, "'1.'"},
+        {{"--idle-exit", ".5"}, "'.5'"},
+        {{"--idle-exit", "-1"}, "'-1'"},
+        {{"--idle-exit", "1e3"}, "'1e3'"},
+        {{"--idle-exit", "1.2.3"}, "'1.2.3'"},
+        {{"--idle-exit", "99999999999"}, "'99999999999'"},
+        {{"--idle-exit", "1", "--idle-exit", "2"}, "given twice"},
     };
     for (Case const& c : cases) {
         try {

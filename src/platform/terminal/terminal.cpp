@@ -78,10 +78,12 @@ bool standard_streams_are_terminals() {
     return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;
 }
 
-TerminalPlatform::TerminalPlatform(int input_fd, int output_fd, TerminalTraits traits, Clock clock)
+TerminalPlatform::TerminalPlatform(int input_fd, int output_fd, TerminalTraits traits, Clock clock,
+                                   std::optional<IdleExit> idle_exit)
     : m_input(input_fd),
       m_traits(traits),
       m_clock(clock),
+      m_idle(idle_exit),
       m_signals(k_handled_signals, BlockingCalls::interrupted),
       m_output(output_fd),
       m_decoder(input_encoding(traits)),
@@ -193,6 +195,8 @@ void TerminalPlatform::process_signals() {
             } else if (signal == SIGCONT) {
                 // Whoever stopped us may have changed the terminal's modes: take it again.
                 if (m_hold != Hold::not_yet) take_terminal();
+                // Whoever brought the game back is at the keyboard: the idle time starts again.
+                m_idle.key_came();
             } else if (signal == SIGTSTP) {
                 stop_until_continued();
             }
@@ -261,7 +265,7 @@ void TerminalPlatform::wait_for_input() {
     short const key_events = m_decoder.has_key() && !refusing ? 0 : POLLIN;
     std::array<pollfd, 2> fds = {{{m_input, key_events, 0}, {m_signals.read_fd(), POLLIN, 0}}};
     KeyDecoder const& decoder = refusing ? m_refused : m_decoder;
-    int const timeout = decoder.awaiting_more() ? k_escape_timeout_ms : -1;
+    int const timeout = m_idle.wait_ms(decoder.awaiting_more() ? k_escape_timeout_ms : -1);
     int const ready = poll(fds.data(), fds.size(), timeout);
     if (ready < 0) {
         if (errno == EINTR) return;
@@ -270,6 +274,7 @@ void TerminalPlatform::wait_for_input() {
     }
     if (ready == 0) {
         (refusing ? m_refused : m_decoder).time_passed();
+        m_idle.check();
         return;
     }
     short const input_events = fds[0].revents;
@@ -283,6 +288,7 @@ void TerminalPlatform::read_input() {
     std::array<std::uint8_t, 256> bytes{};
     ssize_t const count = read(m_input, bytes.data(), bytes.size());
     if (count > 0) {
+        m_idle.key_came();
         std::span typed(bytes.data(), static_cast<std::size_t>(count));
         if (m_answer_outstanding) typed = without_late_answer(typed);
         if (m_hold == Hold::taken && !layout())

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "display/clock.hpp"
+#include "display/idle_exit.hpp"
 #include "display/platform.hpp"
 #include "platform/posix/signal_pipe.hpp"
 #include "platform/terminal/key_decoder.hpp"
@@ -27,8 +28,10 @@ bool standard_streams_are_terminals();
 
 class TerminalPlatform final : public Platform {
 public:
-    // Reads keys from input_fd and draws on output_fd, normally the same terminal.
-    TerminalPlatform(int input_fd, int output_fd, TerminalTraits traits, Clock clock);
+    // Reads keys from input_fd and draws on output_fd, normally the same terminal; with an idle
+    // exit, a wait for a key that long ends the game.
+    TerminalPlatform(int input_fd, int output_fd, TerminalTraits traits, Clock clock,
+                     std::optional<IdleExit> idle_exit = std::nullopt);
     ~TerminalPlatform() override;
     TerminalPlatform(TerminalPlatform const&) = delete;
     TerminalPlatform& operator=(TerminalPlatform const&) = delete;
@@ -65,6 +68,7 @@ private:
     int m_input;
     TerminalTraits m_traits;
     Clock m_clock;
+    IdleTimer m_idle;
     SignalPipe m_signals;
     std::vector<int> m_pending_signals;
     TerminalOutput m_output;

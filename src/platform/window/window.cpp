@@ -68,7 +68,7 @@ SdlVideo::~SdlVideo() {
 }
 
 WindowPlatform::WindowPlatform(WindowSettings settings, Clock clock)
-    : m_settings(settings), m_clock(clock) {}
+    : m_settings(settings), m_clock(clock), m_idle(settings.idle_exit) {}
 
 // The given scale when it fits the desktop, else the largest that does, said in one line.
 Size WindowPlatform::opening_size() const {
@@ -224,6 +224,8 @@ void WindowPlatform::handle_event(SDL_Event const& event) {
 }
 
 void WindowPlatform::take_keys(KeyTranslation const& translation) {
+    if (!translation.codes.empty() || translation.toggle_fullscreen || translation.save_screen)
+        m_idle.key_came();
     m_keys.insert(m_keys.end(), translation.codes.begin(), translation.codes.end());
     if (translation.toggle_fullscreen) toggle_fullscreen();
     if (translation.save_screen) save_screen();
@@ -241,6 +243,7 @@ unsigned char WindowPlatform::next_key() {
             show_title(k_title);
             m_title_until.reset();
         }
+        m_idle.check();
         wait_for_events();
     }
     unsigned char const key = m_keys.front();
@@ -248,7 +251,8 @@ unsigned char WindowPlatform::next_key() {
     return key;
 }
 
-// How long the wait may sleep: for ever, unless the title must be put back.
+// How long the wait may sleep: for ever, unless the title must be put back or the player has
+// been away for the idle exit's time.
 int WindowPlatform::wait_timeout_ms() const {
     int timeout = -1;
     if (m_key_held && !m_connection->is_x11()) timeout = k_held_key_wait_ms;
@@ -258,7 +262,7 @@ int WindowPlatform::wait_timeout_ms() const {
         int const title_ms = static_cast<int>(std::max<std::int64_t>(0, left.count()));
         timeout = timeout < 0 ? title_ms : std::min(timeout, title_ms);
     }
-    return timeout;
+    return m_idle.wait_ms(timeout);
 }
 
 // Sleeps until the display or a signal has something; SDL's own wait cannot see signals.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "display/clock.hpp"
+#include "display/idle_exit.hpp"
 #include "display/picture_scaler.hpp"
 #include "display/platform.hpp"
 #include "display/screen.hpp"
@@ -62,6 +63,7 @@ private:
 
     WindowSettings m_settings;
     Clock m_clock;
+    IdleTimer m_idle;
     std::optional<SignalPipe> m_signals;  // outlives the window, so a late signal finds it gone
     SdlVideo m_video;
     std::unique_ptr<SDL_Window, SdlDeleter> m_window;
