@@ -101,7 +101,8 @@ void TerminalPlatform::enter_graphics() {
 
 void TerminalPlatform::present(Screen const& screen) {
     process_signals();
-    m_picture = m_reader.read(screen);
+    if (!m_picture) m_picture.emplace();
+    m_reader.read(screen, *m_picture);
     std::optional<RowLayout> const rows = layout();
     if (m_hold != Hold::taken || !rows) return;
     std::string const changes = m_encoder.encode(*m_picture, *rows);

@@ -69,12 +69,12 @@ char32_t PictureReader::graphics_character(Glyph const& ink) const {
 
 namespace {
 
-using PaletteColours = std::array<Rgb, k_palette_size>;
+using PaletteColours = std::array<DisplayColour, k_palette_size>;
 
 PaletteColours palette_colours(Screen const& screen) {
     PaletteColours colours{};
     for (std::size_t i = 0; i < colours.size(); ++i)
-        colours[i] = display_colour_rgb(screen.palette()[i]);
+        colours[i] = DisplayColour{static_cast<std::uint8_t>(screen.palette()[i] & 0x3F)};
     return colours;
 }
 
@@ -111,7 +111,7 @@ void PictureReader::read_cell(Screen const& screen, Cell cell, PaletteColours co
 // The two cells' 28 pixel rows as one cell; for stand-ins, pairs of rows are taken together.
 TerminalCell PictureReader::folded_cell(Screen const& screen, int column,
                                         PaletteColours const& colours) const {
-    Rgb const background = colours[0];
+    DisplayColour const background = colours[0];
     Cell const upper_cell{k_text_rows - 1, column}, lower_cell{k_text_rows, column};
     if (cell_is_blank(screen, upper_cell) && cell_is_blank(screen, lower_cell))
         return {U' ', background, background};
@@ -119,7 +119,7 @@ TerminalCell PictureReader::folded_cell(Screen const& screen, int column,
     CellReading const lower = read_cell_ink(screen, lower_cell);
     int const colour =
         (lit_pixels(upper.ink) >= lit_pixels(lower.ink) ? upper : lower).content.colour;
-    Rgb const foreground = colours[static_cast<std::size_t>(colour)];
+    DisplayColour const foreground = colours[static_cast<std::size_t>(colour)];
     if (m_stand_ins) {
         Glyph halved{};
         for (std::size_t y = 0; y < halved.size(); ++y) {
@@ -140,8 +140,13 @@ TerminalCell PictureReader::folded_cell(Screen const& screen, int column,
 }
 
 TerminalPicture PictureReader::read(Screen const& screen) const {
-    PaletteColours const colours = palette_colours(screen);
     TerminalPicture picture;
+    read(screen, picture);
+    return picture;
+}
+
+void PictureReader::read(Screen const& screen, TerminalPicture& picture) const {
+    PaletteColours const colours = palette_colours(screen);
     TerminalCell const blank{U' ', colours[0], colours[0]};
     for (int row = 1; row <= k_text_rows; ++row) {
         RowCells const lit = lit_cells(screen, row);
@@ -155,7 +160,6 @@ TerminalPicture PictureReader::read(Screen const& screen) const {
     for (int column = 1; column <= k_text_columns; ++column)
         picture.folded_row[static_cast<std::size_t>(column - 1)] =
             folded_cell(screen, column, colours);
-    return picture;
 }
 
 void PictureEncoder::forget(int top_row, int left_column) {
@@ -168,7 +172,9 @@ void PictureEncoder::forget(int top_row, int left_column) {
 namespace {
 
 // The most one cell can take: a cursor move, both colours in 24-bit, a four-byte character.
-constexpr std::size_t k_most_bytes_per_cell = 64;
+constexpr std::ptrdiff_t k_most_bytes_per_cell = 64;
+// Room for most pictures written whole in 24-bit colour (7 kB) before the string must grow.
+constexpr std::size_t k_first_output_bytes = 8192;
 // Above this share of changed cells the whole picture is written instead of the changes.
 constexpr int k_rewrite_percent = 40;
 
@@ -211,16 +217,21 @@ int PictureEncoder::changed_cells(TerminalPicture const& picture, RowLayout layo
     return changed;
 }
 
-// Written into a buffer kept from call to call, which holds the largest change there can be.
+// Written straight into the string it returns, grown whenever the next cell might not fit: a
+// buffer for the largest change there can be would be 128 kB of every session's memory.
 std::string PictureEncoder::write_cells(TerminalPicture const& picture, RowLayout layout) {
     TerminalPicture const* const shown = m_shown ? &*m_shown : nullptr;
-    m_buffer.resize(static_cast<std::size_t>(k_picture_cells) * k_most_bytes_per_cell);
-    char* const start = m_buffer.data();
-    char* out = start;
+    std::string bytes(k_first_output_bytes, '\0');
+    char* out = bytes.data();
     for (int row = 1; row <= rows_of(layout); ++row) {
         for (int column = 1; column <= k_text_columns; ++column) {
             TerminalCell const& cell = picture.at(row, column, layout);
             if (shown && shown->at(row, column, layout) == cell) continue;
+            if (bytes.data() + bytes.size() - out < k_most_bytes_per_cell) {
+                std::size_t const used = static_cast<std::size_t>(out - bytes.data());
+                bytes.resize(2 * bytes.size());
+                out = bytes.data() + used;
+            }
             out = move_to(out, row, column);
             out = set_colours(out, cell);
             out = write_utf8(out, cell.character);
@@ -231,7 +242,8 @@ std::string PictureEncoder::write_cells(TerminalPicture const& picture, RowLayou
                 m_pen.cursor.reset();
         }
     }
-    return std::string(start, out);
+    bytes.resize(static_cast<std::size_t>(out - bytes.data()));
+    return bytes;
 }
 
 char* PictureEncoder::move_to(char* out, int row, int column) {
@@ -246,11 +258,11 @@ char* PictureEncoder::move_to(char* out, int row, int column) {
 }
 
 // The game shows a handful of colours, so each one's code is worked out once.
-std::string const& PictureEncoder::colour_code(Rgb colour, Layer layer) {
+std::string const& PictureEncoder::colour_code(DisplayColour colour, Layer layer) {
     for (ColourCode const& known : m_codes)
         if (known.colour == colour && known.layer == layer) return known.code;
     std::string code;
-    append_colour(code, colour, m_depth, layer);
+    append_colour(code, colour.rgb(), m_depth, layer);
     m_codes.push_back({colour, layer, std::move(code)});
     return m_codes.back().code;
 }

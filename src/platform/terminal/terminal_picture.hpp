@@ -29,10 +29,18 @@ constexpr int rows_of(RowLayout layout) {
     return layout == RowLayout::full ? k_text_rows : k_folded_rows;
 }
 
+// One of the display's 64 colours (display_colour_rgb): a byte where its Rgb takes three, so
+// that a cell takes 8 bytes, not 12, in each of the two pictures every session keeps.
+struct DisplayColour {
+    std::uint8_t number;
+    Rgb rgb() const { return display_colour_rgb(number); }
+    friend bool operator==(DisplayColour, DisplayColour) = default;
+};
+
 struct TerminalCell {
     char32_t character;  // a printable ASCII character, a Braille pattern or a stand-in
-    Rgb foreground;
-    Rgb background;
+    DisplayColour foreground;
+    DisplayColour background;
     friend bool operator==(TerminalCell, TerminalCell) = default;
 };
 
@@ -66,10 +74,12 @@ public:
     explicit PictureReader(CharacterSet characters);
 
     TerminalPicture read(Screen const& screen) const;
+    // Over a picture read before: no second picture on the stack, no copy of it.
+    void read(Screen const& screen, TerminalPicture& picture) const;
     TerminalCell cell(Screen const& screen, Cell cell) const;
 
 private:
-    using PaletteColours = std::array<Rgb, k_palette_size>;
+    using PaletteColours = std::array<DisplayColour, k_palette_size>;
     void read_cell(Screen const& screen, Cell cell, PaletteColours const& colours,
                    TerminalCell& shown) const;
     TerminalCell folded_cell(Screen const& screen, int column, PaletteColours const& colours) const;
@@ -94,12 +104,12 @@ private:
     // and the cursor after the last column.
     struct Pen {
         std::optional<Cell> cursor;
-        std::optional<Rgb> foreground;
-        std::optional<Rgb> background;
+        std::optional<DisplayColour> foreground;
+        std::optional<DisplayColour> background;
     };
 
     struct ColourCode {
-        Rgb colour;
+        DisplayColour colour;
         Layer layer;
         std::string code;
     };
@@ -108,11 +118,10 @@ private:
     std::string write_cells(TerminalPicture const& picture, RowLayout layout);
     char* move_to(char* out, int row, int column);
     char* set_colours(char* out, TerminalCell const& cell);
-    std::string const& colour_code(Rgb colour, Layer layer);
+    std::string const& colour_code(DisplayColour colour, Layer layer);
 
     ColourDepth m_depth;
     std::vector<ColourCode> m_codes;
-    std::vector<char> m_buffer;
     std::optional<TerminalPicture> m_shown;
     RowLayout m_shown_layout = RowLayout::full;
     int m_top_row = 1;

@@ -12,10 +12,11 @@
 namespace runes {
 namespace {
 
-constexpr Rgb k_grey = {0xAA, 0xAA, 0xAA};
-constexpr Rgb k_magenta = {0xAA, 0x00, 0xAA};
-constexpr Rgb k_yellow = {0xFF, 0xFF, 0x55};
-constexpr Rgb k_light_cyan = {0x55, 0xFF, 0xFF};
+// Display colours: grey AA AA AA, magenta AA 00 AA, yellow FF FF 55, light cyan 55 FF FF.
+constexpr DisplayColour k_grey = {7};
+constexpr DisplayColour k_magenta = {5};
+constexpr DisplayColour k_yellow = {62};
+constexpr DisplayColour k_light_cyan = {59};
 
 // A screen as the pages leave it: the mode entered, magenta text on light grey.
 Screen page_screen() {
