@@ -31,27 +31,27 @@ GlyphKey key_of(Glyph const& glyph) {
 }
 
 // The printable glyphs in an open-addressed table of twice and more their number: a cell's
-// bitmap is found in a probe or two, and most graphics find an empty slot at once.
-struct GlyphSlot {
-    GlyphKey key;
-    char character = '\0';  // '\0' marks an empty slot
-};
+// bitmap is found in a probe or two, and most graphics find an empty slot at once. A slot holds
+// the character alone, its bitmap is the font's: 256 bytes in every session, not 6 kB.
 constexpr std::size_t k_glyph_slots = 256;
-using GlyphTable = std::array<GlyphSlot, k_glyph_slots>;
+using GlyphTable = std::array<char, k_glyph_slots>;  // '\0' marks an empty slot
 
 std::size_t slot_of(GlyphKey const& key) {
     std::uint64_t const mixed = key.first * 0x9E3779B97F4A7C15 ^ key.second * 0xC2B2AE3D27D4EB4F;
     return static_cast<std::size_t>(mixed >> 56);
 }
 
+GlyphKey key_of(char character) {
+    return key_of(glyph_for(static_cast<unsigned char>(character)));
+}
+
 GlyphTable glyph_table() {
     GlyphTable table{};
     for (int c = k_first_glyph + 1; c <= k_last_glyph; ++c) {
-        GlyphKey const key = key_of(glyph_for(static_cast<unsigned char>(c)));
-        std::size_t slot = slot_of(key);
-        while (table[slot].character != '\0')
+        std::size_t slot = slot_of(key_of(static_cast<char>(c)));
+        while (table[slot] != '\0')
             slot = (slot + 1) % k_glyph_slots;
-        table[slot] = {key, static_cast<char>(c)};
+        table[slot] = static_cast<char>(c);
     }
     return table;
 }
@@ -129,9 +129,8 @@ bool is_a_line_across(Glyph const& ink) {
 
 std::optional<char> glyph_character(GlyphKey const& key) {
     GlyphTable const& table = glyph_index();
-    for (std::size_t slot = slot_of(key); table[slot].character != '\0';
-         slot = (slot + 1) % k_glyph_slots)
-        if (table[slot].key == key) return table[slot].character;
+    for (std::size_t slot = slot_of(key); table[slot] != '\0'; slot = (slot + 1) % k_glyph_slots)
+        if (key_of(table[slot]) == key) return table[slot];
     return std::nullopt;
 }
 
