@@ -41,6 +41,7 @@ struct Settings {
     int quiet_ms = 2;  // no byte for this long, and the game back in poll: the page is out
     int idle_seconds = 5;
     pid_t game_parent = 0;  // the games are not the commands but runes processes below this
+    std::string record;     // a file the figures are appended to, one line of NAME=VALUE a run
     std::vector<std::string> command;
     std::vector<std::string> environment = {"TERM=xterm-256color", "LANG=C.UTF-8"};
 };
@@ -184,6 +185,8 @@ private:
     void report_idle();
     void report_play();
     void collect_statuses();
+    void note(char const* name, double value);
+    void write_record() const;
 
     Settings m_settings;
     int m_epoll;
@@ -194,7 +197,21 @@ private:
     long long m_server_ready_ns = 0;
     long long m_server_played_ns = 0;
     std::mt19937 m_random{15};
+    std::string m_figures;  // NAME=VALUE for --record
 };
+
+void Bench::note(char const* name, double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, " %s=%.3f", name, value);
+    m_figures += text;
+}
+
+void Bench::write_record() const {
+    if (m_settings.record.empty()) return;
+    std::ofstream out(m_settings.record, std::ios::app);
+    out << "sessions=" << m_settings.sessions << m_figures << '\n';
+    if (!out) throw std::runtime_error("cannot write " + m_settings.record);
+}
 
 void Bench::start_session(std::size_t index) {
     Session& session = m_sessions[index];
@@ -372,6 +389,10 @@ void Bench::report_memory() {
     long const n = static_cast<long>(m_sessions.size());
     std::printf("memory per game at the menu: unique %ld kB (max %.0f), Rss %ld kB, Pss %ld kB\n",
                 total.unique_kb / n, percentile(unique, 1.0), total.rss_kb / n, total.pss_kb / n);
+    note("unique_kb", static_cast<double>(total.unique_kb / n));
+    note("unique_max_kb", percentile(unique, 1.0));
+    note("rss_kb", static_cast<double>(total.rss_kb / n));
+    note("pss_kb", static_cast<double>(total.pss_kb / n));
     if (m_settings.game_parent == 0) return;
     Memory others;
     for (pid_t const pid : descendants_of(m_settings.game_parent)) {
@@ -384,6 +405,8 @@ void Bench::report_memory() {
         "  and the server's processes for each session beside the game: unique %ld kB,"
         " Rss %ld kB\n",
         others.unique_kb / n, others.rss_kb / n);
+    note("server_unique_kb", static_cast<double>(others.unique_kb / n));
+    note("server_rss_kb", static_cast<double>(others.rss_kb / n));
 }
 
 void Bench::report_idle() {
@@ -404,6 +427,8 @@ void Bench::report_idle() {
     }
     std::printf("idle %d s at the menu, all games together: %.3f ms CPU, %ld wake-ups\n",
                 m_settings.idle_seconds, static_cast<double>(cpu) / 1e6, woken);
+    note("idle_cpu_ms", static_cast<double>(cpu) / 1e6);
+    note("idle_wakeups", static_cast<double>(woken));
     if (m_settings.game_parent != 0)
         std::printf("  and the server's processes beside them: %.3f ms CPU\n",
                     static_cast<double>(server) / 1e6);
@@ -421,6 +446,8 @@ void Bench::report_play() {
         "CPU per game: start-up to the title %.2f ms (p50), per key %.3f ms (p50),"
         " %.3f ms (max)\n",
         percentile(start_ms, 0.5), percentile(per_key_ms, 0.5), percentile(per_key_ms, 1.0));
+    note("start_ms", percentile(start_ms, 0.5));
+    note("key_cpu_ms", percentile(per_key_ms, 0.5));
     if (m_settings.game_parent != 0) {
         int keys = 0;
         for (Session const& session : m_sessions)
@@ -428,11 +455,15 @@ void Bench::report_play() {
         std::printf(
             "  and the server's processes beside the games: %.3f ms per key\n",
             static_cast<double>(m_server_played_ns - m_server_ready_ns) / 1e6 / std::max(1, keys));
+        note("server_key_ms",
+             static_cast<double>(m_server_played_ns - m_server_ready_ns) / 1e6 / std::max(1, keys));
     }
     std::printf(
         "key press to last byte (%zu keys): p50 %.3f ms, p90 %.3f ms, p99 %.3f ms, max %.3f ms\n",
         m_latencies_ms.size(), percentile(m_latencies_ms, 0.5), percentile(m_latencies_ms, 0.9),
         percentile(m_latencies_ms, 0.99), percentile(m_latencies_ms, 1.0));
+    note("latency_p50_ms", percentile(m_latencies_ms, 0.5));
+    note("latency_p99_ms", percentile(m_latencies_ms, 0.99));
     std::printf("  the game on a CPU meanwhile: p50 %.3f ms, p90 %.3f ms, p99 %.3f ms\n",
                 percentile(m_running_ms, 0.5), percentile(m_running_ms, 0.9),
                 percentile(m_running_ms, 0.99));
@@ -451,6 +482,7 @@ void Bench::collect_statuses() {
     }
     std::printf("ended through the exit page with status 0: %d of %zu\n", played,
                 m_sessions.size());
+    note("played", played);
     rusage self{};
     getrusage(RUSAGE_SELF, &self);
     std::printf("this driver used %.0f ms CPU in all\n",
@@ -479,19 +511,20 @@ void Bench::run() {
     report_idle();
     play(k_exit_keys, true);
     collect_statuses();
+    write_record();
 }
 
 void print_usage() {
     std::puts(
         "usage: bench_sessions [--sessions N] [--keys KEYS] [--think MIN_MS:MAX_MS]\n"
         "                      [--idle SECONDS] [--quiet MS] [--env NAME=VALUE]...\n"
-        "                      [--games-below PID] -- COMMAND [ARGUMENT]...\n"
+        "                      [--games-below PID] [--record FILE] -- COMMAND [ARGUMENT]...\n"
         "Starts N sessions of COMMAND, each on a terminal of 80 x 25, one after the other; then\n"
         "every session types KEYS (one character a key, default: a tour of the menu), a pause\n"
         "of MIN_MS to MAX_MS after each page (default 500:1500), waits SECONDS at the menu and\n"
         "leaves through the exit page. COMMAND is runes --terminal, or a client whose games\n"
         "run below PID (an sshd). The environment is TERM=xterm-256color LANG=C.UTF-8 and\n"
-        "each --env.");
+        "each --env. --record appends the figures to FILE as one line of NAME=VALUE.");
 }
 
 Settings parse_settings(int argc, char** argv) {
@@ -515,6 +548,8 @@ Settings parse_settings(int argc, char** argv) {
             settings.quiet_ms = std::stoi(value);
         else if (option == "--games-below")
             settings.game_parent = std::stoi(value);
+        else if (option == "--record")
+            settings.record = value;
         else if (option == "--env")
             settings.environment.push_back(value);
         else if (option == "--think") {

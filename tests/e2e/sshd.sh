@@ -324,17 +324,18 @@ stop_units() {
     [ -n "${server_pid:-}" ] || return 0
     local sessions
     sessions=$(descendants_of "$server_pid")
-    [ -n "$sessions" ] && kill $sessions 2>/dev/null
-    kill "$server_pid" 2>/dev/null
-    wait "$server_pid" 2>/dev/null
+    [ -z "$sessions" ] || kill $sessions 2>/dev/null || true
+    kill "$server_pid" 2>/dev/null || true
+    wait "$server_pid" 2>/dev/null || true
     server_pid=
 }
 
-# Ends everything the host runs; the copy of the machine goes with its last process.
+# Ends everything the host runs; the copy of the machine goes with its last process. Both stops
+# succeed whatever they find, for the bench runs them under set -e.
 stop_host() {
     stop_units
     [ -n "${host_pid:-}" ] || return 0
-    kill "$host_pid" 2>/dev/null
-    wait "$host_pid" 2>/dev/null
+    kill "$host_pid" 2>/dev/null || true
+    wait "$host_pid" 2>/dev/null || true
     host_pid=
 }
