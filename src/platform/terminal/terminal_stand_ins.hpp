@@ -11,8 +11,8 @@
 
 namespace runes {
 
-// Which characters the terminal's font can show: ASCII alone, or the Linux console's font
-// (ASCII, box drawing and blocks).
+// Which characters the terminal's font can show: ASCII alone, or what every common font of the
+// Linux console holds (ASCII, box drawing single and double, the full block).
 enum class StandInFont { ascii, console };
 
 class StandIns {
@@ -35,6 +35,7 @@ private:
     char32_t nearest_line(Glyph const& ink) const;
     char32_t nearest_fill(Glyph const& ink) const;
 
+    StandInFont m_font;
     std::vector<Shape> m_lines;  // shapes drawn with strokes, for cells of lines
     std::vector<Shape> m_fills;  // filled shapes, for cells mostly lit
 };
