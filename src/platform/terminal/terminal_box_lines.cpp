@@ -241,4 +241,12 @@ std::optional<char32_t> box_line_character(Glyph const& ink) {
     return set[lines.edges];
 }
 
+std::u32string box_line_characters() {
+    std::u32string characters;
+    for (std::u32string_view const set : {k_single, k_double_across, k_double_down, k_double_both})
+        for (char32_t const character : set.substr(1))
+            if (characters.find(character) == std::u32string::npos) characters += character;
+    return characters;
+}
+
 }  // namespace runes

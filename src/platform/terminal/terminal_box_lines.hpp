@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "display/font_8x14.hpp"
 #include "display/screen.hpp"
@@ -13,5 +14,8 @@ namespace runes {
 // The box-drawing character (single, double or mixed, or a half line) of a cell made only of
 // horizontal and vertical lines; nullopt for any other ink, such as a slanted stroke.
 std::optional<char32_t> box_line_character(Glyph const& ink);
+
+// Every character that box_line_character gives.
+std::u32string box_line_characters();
 
 }  // namespace runes

@@ -138,6 +138,16 @@ char32_t StandIns::character_for(Glyph const& ink) const {
     return nearest_line(ink);
 }
 
+std::u32string StandIns::characters() const {
+    std::u32string characters = U" ";
+    if (m_font == StandInFont::console) characters += box_line_characters();
+    for (std::vector<Shape> const* shapes : {&m_lines, &m_fills})
+        for (Shape const& shape : *shapes)
+            if (characters.find(shape.character) == std::u32string::npos)
+                characters += shape.character;
+    return characters;
+}
+
 // Lines are compared by how far each one's pixels lie from the other's, on average both ways.
 char32_t StandIns::nearest_line(Glyph const& ink) const {
     Pixels const pixels = pixels_of(ink);

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "display/font_8x14.hpp"
@@ -21,6 +22,8 @@ public:
 
     // The character nearest in shape to the lit pixels of a cell that has some.
     char32_t character_for(Glyph const& ink) const;
+    // Every character that character_for gives.
+    std::u32string characters() const;
 
 private:
     static constexpr int k_pixels = k_cell_width * k_cell_height;
