@@ -68,7 +68,7 @@ $prelude
 ulimit -c 0
 echo "before the game"
 stty -g > "$dir/before"
-sh -c 'echo \$\$ > "$dir/pid"; exec env -u COLORTERM -u LC_ALL $env "$runes" $args' 2> "$dir/stderr"
+sh -c 'echo \$\$ > "$dir/pid"; exec env -u COLORTERM -u LC_ALL -u XTERM_VERSION -u VTE_VERSION -u KONSOLE_VERSION -u TERM_PROGRAM -u WT_SESSION $env "$runes" $args' 2> "$dir/stderr"
 status=\$?
 if [ \$status = 148 ]; then
     while [ ! -e "$dir/continue" ]; do sleep 0.1; done
