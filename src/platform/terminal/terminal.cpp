@@ -34,9 +34,12 @@ constexpr int k_escape_timeout_ms = 50;
 constexpr auto k_answer_patience = 500ms;
 constexpr auto k_farewell_patience = 300ms;
 
-// Alternate screen, cursor hidden, autowrap off; and back.
+// Alternate screen, cursor hidden, autowrap off; and back. A terminal without an alternate
+// screen (GNU screen by default, mosh, the Linux console) keeps the picture: the shell goes on
+// from a fresh line below it, as after `less`, so the cursor leaves from the bottom row's start.
 constexpr std::string_view k_enter_sequences = "\x1b[?1049h\x1b[?25l\x1b[?7l";
-constexpr std::string_view k_leave_sequences = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
+constexpr std::string_view k_leave_sequences =
+    "\x1b[0m\x1b[999;1H\r\n\x1b[?7h\x1b[?25h\x1b[?1049l";
 constexpr std::string_view k_clear_screen = "\x1b[0m\x1b[2J";
 
 // The keys that leave the game from the too-small message: q and Ctrl+C.
