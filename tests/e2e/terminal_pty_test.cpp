@@ -83,14 +83,18 @@ void end_for_good(pid_t pid) {
 }
 
 std::vector<std::string> const k_utf8_xterm = {"TERM=xterm", "LANG=C.UTF-8"};
+// The same, with AddressSanitizer (in `make sanitize`) leaving the faults to the game: it would
+// report them itself and exit rather than end by the signal.
+std::vector<std::string> const k_without_sanitizer_faults = {
+    "TERM=xterm", "LANG=C.UTF-8", "ASAN_OPTIONS=handle_segv=0:handle_sigbus=0:handle_sigfpe=0"};
 
 // Nobody reads the terminal, as when a connection stalls: each page the game draws waits for
 // room that never comes. Every signal that ends the game must still end it within a second.
 TEST(TerminalPty, AStuckTerminalStillEndsAtOnceOnEveryEndingSignal) {
-    for (int const signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+    for (int const signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGSEGV}) {
         PseudoTerminal pty(PseudoTerminal::Reading::paused);
         termios const before = modes_of(pty.slave());
-        pid_t const pid = start_runes(pty, {"--terminal"}, k_utf8_xterm);
+        pid_t const pid = start_runes(pty, {"--terminal"}, k_without_sanitizer_faults);
         // Title, chart, then one-rune readings: far more pages than the terminal can hold.
         std::string keys = "  ";
         for (int reading = 0; reading < 20; ++reading)
@@ -112,19 +116,16 @@ TEST(TerminalPty, AStuckTerminalStillEndsAtOnceOnEveryEndingSignal) {
 
 // Each signal whose default ends the process, at a key wait: the terminal is given back (its
 // modes, its screen, its cursor) and the game ends as the signal ends a process. The faults are
-// repaired in their handler, the others in the game's own code. A sanitizer keeps its hands off
-// the faults here, since it would report them itself and exit instead.
+// repaired in their handler, the others in the game's own code.
 TEST(TerminalPty, EverySignalThatEndsTheGameGivesTheTerminalBackFirst) {
     std::vector<int> signals = {SIGUSR1, SIGUSR2,   SIGALRM,  SIGVTALRM,    SIGPROF,
                                 SIGXCPU, SIGXFSZ,   SIGIO,    SIGPWR,       SIGSYS,
                                 SIGTRAP, SIGSTKFLT, SIGRTMIN, SIGRTMIN + 5, SIGRTMAX,
                                 SIGSEGV, SIGBUS,    SIGFPE,   SIGILL,       SIGABRT};
-    std::vector<std::string> environment = k_utf8_xterm;
-    environment.push_back("ASAN_OPTIONS=handle_segv=0:handle_sigbus=0:handle_sigfpe=0");
     for (int const signal : signals) {
         PseudoTerminal pty;
         termios const before = modes_of(pty.slave());
-        pid_t const pid = start_runes(pty, {"--terminal"}, environment);
+        pid_t const pid = start_runes(pty, {"--terminal"}, k_without_sanitizer_faults);
         bool const drawn = pty.wait_for("RUNE ORVEX");
         kill(pid, signal);
         std::optional<int> const status = ended_within(pid, 2s);
