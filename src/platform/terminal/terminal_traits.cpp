@@ -61,7 +61,7 @@ ColourDepth by_version(std::optional<int> version, int truecolour_since) {
 // type, as each of these terminals sets it: inside tmux or screen TERM names the multiplexer,
 // and the variables of the terminal outside have leaked in.
 ColourDepth announced_colours(TerminalEnvironment const& environment) {
-    std::string_view const term = environment.term.value_or("");
+    std::string const term = environment.term.value_or("");
     if (term != "xterm" && !term.starts_with("xterm-")) return ColourDepth::none;
     ColourDepth depth = ColourDepth::none;
     auto at_least = [&depth](ColourDepth other) { depth = std::max(depth, other); };
@@ -71,7 +71,7 @@ ColourDepth announced_colours(TerminalEnvironment const& environment) {
         at_least(by_version(version_number(*environment.vte_version), 3600));
     if (environment.konsole_version || (environment.wt_session && !environment.wt_session->empty()))
         at_least(ColourDepth::truecolour);
-    std::string_view const program = environment.term_program.value_or("");
+    std::string const program = environment.term_program.value_or("");
     if (program == "iTerm.app" || program == "WezTerm" || program == "vscode")
         at_least(ColourDepth::truecolour);
     if (program == "Apple_Terminal") at_least(ColourDepth::palette256);

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -153,12 +154,16 @@ protected:
     termios m_before{};
 };
 
-void write_through_null() {
-    *static_cast<int volatile*>(nullptr) = 1;
+// A store to a page that may only be read: a fault no sanitizer checks for beforehand.
+void write_to_a_read_only_page() {
+    void* const page = mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (page == MAP_FAILED) _exit(2);
+    *static_cast<char volatile*>(page) = 1;
 }
 
 // Faults of the code itself, which no pipe can wait for: repaired in the handler, then ended as
-// the fault ends a process. Under AddressSanitizer a segmentation fault is its to report.
+// the fault ends a process. Under AddressSanitizer the faults it handles are its to report,
+// after the repair.
 TEST_F(FaultGuardTest, AFaultGivesTheTerminalBackThenEndsTheProcessAsItWould) {
     struct Case {
         char const* what;
@@ -168,12 +173,13 @@ TEST_F(FaultGuardTest, AFaultGivesTheTerminalBackThenEndsTheProcessAsItWould) {
     for (Case const& c : {
              Case{"a trap instruction", [] { __builtin_trap(); }, SIGILL},
              Case{"abort", [] { std::abort(); }, SIGABRT},
-             Case{"a write through null", write_through_null, SIGSEGV},
+             Case{"a write to a read-only page", write_to_a_read_only_page, SIGSEGV},
              Case{"a fault sent by another", [] { kill(getpid(), SIGBUS); }, SIGBUS},
          }) {
         int const status = fault_in_a_child(c.fault);
 #if defined(__SANITIZE_ADDRESS__)
-        bool const reported = c.signal == SIGSEGV && WIFEXITED(status) && WEXITSTATUS(status) != 0;
+        bool const reported = (c.signal == SIGSEGV || c.signal == SIGBUS) && WIFEXITED(status) &&
+                              WEXITSTATUS(status) != 0;
 #else
         bool const reported = false;
 #endif
