@@ -82,7 +82,8 @@ reference-digests: build
 package: build
 	cd build && cpack -G DEB
 
-# Installs the package with apt-get, plays the installed program headless, removes it again.
+# Lints each package (lintian, warnings fail), installs it with apt-get, plays the installed
+# program headless, removes it again.
 package-test: package
 	tools/check_package.sh build
 
