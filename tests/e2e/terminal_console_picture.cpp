@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "display/console.hpp"
 #include "e2e/terminal_console_font.hpp"
@@ -14,7 +15,14 @@
 
 int main(int argc, char** argv) {
     using namespace runes;
-    if (argc != 5) {
+    if (argc == 2 && std::string_view(argv[1]) == "--help") {
+        std::printf(
+            "usage: runes-console-picture FONT FOLDER CLOCK KEYS\n"
+            "Plays the key script at the clock and writes each page as the Linux console shows\n"
+            "it with the console font FONT (a .psf or .psf.gz file): FOLDER/0001.png on.\n");
+        return 0;
+    }
+    if (argc != 5 || std::string_view(argv[1]).starts_with("--")) {
         std::fprintf(stderr, "usage: runes-console-picture FONT FOLDER CLOCK KEYS\n");
         return 2;
     }
