@@ -268,7 +268,12 @@ terminal_closed() {
 # must go on at the start of a fresh line below it, not from the bottom-right cell.
 in_gnu_screen() {
     local name=screen dir="$work/screen"
-    command -v screen >/dev/null || { fail $name "GNU screen is not installed"; return; }
+    if ! command -v screen >/dev/null; then
+        # In CI every tool is installed; elsewhere the other runs still tell what they can.
+        [ "${CI:-}" = true ] && fail $name "GNU screen is not installed"
+        echo "skipped [$name]: GNU screen is not installed (apt-get install screen)"
+        return
+    fi
     mkdir -p "$dir/sockets"
     chmod 700 "$dir/sockets"
     cat >"$dir/run.sh" <<SCRIPT
