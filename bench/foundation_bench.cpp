@@ -153,6 +153,26 @@ void BM_ScaledSnapshotReading(benchmark::State& state) {
 }
 BENCHMARK(BM_ScaledSnapshotReading)->Unit(benchmark::kMillisecond);
 
+// The scaled picture's words as RGB, as its writer converts them: a row at a time into a row
+// that stays in the cache.
+void BM_PictureWordsToRgb(benchmark::State& state) {
+    Size const size{1280, 960};
+    PictureScaler scaler(size, PixelShape::tall);
+    std::vector<std::uint32_t> words(static_cast<std::size_t>(size.width) * size.height);
+    scaler.draw(reading_pages().at(4), words, size.width);
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(size.width) * 3);
+    for (auto _ : state) {
+        for (int y = 0; y < size.height; ++y) {
+            words_to_rgb(std::span(words).subspan(static_cast<std::size_t>(y) * size.width,
+                                                  static_cast<std::size_t>(size.width)),
+                         row);
+            benchmark::DoNotOptimize(row.data());
+        }
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_PictureWordsToRgb)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 }  // namespace runes
 

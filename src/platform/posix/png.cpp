@@ -7,8 +7,13 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <tmmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
@@ -76,12 +81,12 @@ struct PngDeflate {
     int mem_level;
 };
 
-// The screen's pictures are large flat areas and rows that repeat the one above (a text row's
-// background, the space between lines): filtered "up", those rows are zeros, which run-length
-// matching keeps short. Measured on a reading's pages, this beat every other filter and level
-// that is as fast.
+// The screen's pictures, also scaled, are large flat areas and rows that repeat the one above
+// (a text row's background, the space between lines, a screen row made taller): filtered "up",
+// those rows are zeros, which run-length matching keeps short. Measured on a reading's pages,
+// this beat every other filter and level that is as fast.
 constexpr PngDeflate k_screen_deflate{PNG_FILTER_UP, Z_RLE, 1, 8};
-// Scaled pictures and the docs' pictures: run-length matching of the rows as they are.
+// Any other picture: run-length matching of the rows as they are.
 constexpr PngDeflate k_fast_deflate{PNG_FILTER_NONE, Z_RLE, 1, 8};
 
 // What an optimising tool tries: every filter, and every strategy at the higher levels.
@@ -338,9 +343,58 @@ std::string write_at_path(std::filesystem::path const& path,
     return failure;
 }
 
-constexpr std::uint32_t rgb_of_word(std::uint32_t word) {
-    return ((word >> 16) & 0xFFu) | (word & 0xFF00u) | ((word & 0xFFu) << 16);
+// Two pixels a byte, the left one in the high half, as a 4-bit palette picture keeps them; eight
+// at a time in a 64-bit word where the machine is little-endian.
+void pack_pixel_pairs(std::uint8_t const* pixels, std::uint8_t* packed, std::size_t pairs) {
+    std::size_t const by_words = std::endian::native == std::endian::little ? pairs / 4 : 0;
+    for (std::size_t word = 0; word < by_words; ++word) {
+        std::uint64_t eight = 0;
+        std::memcpy(&eight, pixels + 8 * word, 8);
+        eight &= 0x0F0F0F0F0F0F0F0Full;
+        // Byte 2j gets pixel 2j in its high half and pixel 2j + 1 in its low half...
+        std::uint64_t bytes = ((eight << 4) | (eight >> 8)) & 0x00FF00FF00FF00FFull;
+        // ...and the four even bytes close up.
+        bytes = (bytes | bytes >> 8) & 0x0000FFFF0000FFFFull;
+        auto const four = static_cast<std::uint32_t>(bytes | bytes >> 16);
+        std::memcpy(packed + 4 * word, &four, 4);
+    }
+    for (std::size_t x = 4 * by_words; x < pairs; ++x)
+        packed[x] = static_cast<std::uint8_t>(pixels[2 * x] << 4 | (pixels[2 * x + 1] & 0x0F));
 }
+
+// 0xAARRGGBB as the bytes R, G, B and a zero: the word's bytes reversed, which a compiler makes
+// one instruction, then moved down past the alpha.
+constexpr std::uint32_t rgb_of_word(std::uint32_t word) {
+    std::uint32_t const reversed =
+        (word << 24) | ((word << 8) & 0x00FF0000u) | ((word >> 8) & 0x0000FF00u) | (word >> 24);
+    return reversed >> 8;
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+// Four words at a time with one byte shuffle, where the processor has SSSE3 (all but the first
+// x86-64 processors); returns how many it did. Each 16-byte store's last 4 bytes are overwritten
+// by the next, so the last few words are left to the plain loop, lest a store run past the row.
+__attribute__((target("ssse3"))) std::size_t shuffle_to_rgb(std::uint32_t const* words,
+                                                            std::size_t count, std::uint8_t* rgb) {
+    __m128i const order = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, 3, 7, 11, 15);
+    std::size_t done = 0;
+    for (; count - done >= 6; done += 4) {
+        __m128i const four = _mm_loadu_si128(reinterpret_cast<__m128i const*>(words + done));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(rgb + 3 * done), _mm_shuffle_epi8(four, order));
+    }
+    return done;
+}
+
+std::size_t words_to_rgb_shuffled(std::uint32_t const* words, std::size_t count,
+                                  std::uint8_t* rgb) {
+    static bool const has_ssse3 = __builtin_cpu_supports("ssse3");
+    return has_ssse3 && count >= 6 ? shuffle_to_rgb(words, count, rgb) : 0;
+}
+#else
+std::size_t words_to_rgb_shuffled(std::uint32_t const*, std::size_t, std::uint8_t*) {
+    return 0;
+}
+#endif
 
 }  // namespace
 
@@ -360,12 +414,9 @@ std::string write_png(PictureFile const& file, std::span<std::uint8_t const> pix
 std::string write_screen_png(PictureFile const& file, Screen const& screen) {
     std::array<std::uint8_t, k_screen_width / 2> packed{};
     std::span<std::uint8_t const> const pixels = screen.pixels();
-    // Two pixels a byte, the left one in the high half, as a 4-bit palette picture keeps them.
     RowSource const rows = [&](int y) {
-        std::uint8_t const* const row =
-            pixels.data() + static_cast<std::size_t>(y) * k_screen_width;
-        for (std::size_t x = 0; x < packed.size(); ++x)
-            packed[x] = static_cast<std::uint8_t>(row[2 * x] << 4 | (row[2 * x + 1] & 0x0F));
+        pack_pixel_pairs(pixels.data() + static_cast<std::size_t>(y) * k_screen_width,
+                         packed.data(), packed.size());
         return packed.data();
     };
     StoredPicture form{k_screen_width, k_screen_height, PNG_COLOR_TYPE_PALETTE, 4};
@@ -386,8 +437,8 @@ std::string write_picture_png(PictureFile const& file, std::span<std::uint32_t c
         words_to_rgb(words.subspan(static_cast<std::size_t>(y) * size.width, size.width), rgb);
         return rgb.data();
     };
-    return write_streamed(file, as_given(size.width, size.height, PixelFormat::rgb), k_fast_deflate,
-                          rows);
+    return write_streamed(file, as_given(size.width, size.height, PixelFormat::rgb),
+                          k_screen_deflate, rows);
 }
 
 std::string write_png(std::filesystem::path const& path, std::span<std::uint8_t const> pixels,
@@ -403,19 +454,18 @@ std::string write_screen_png(std::filesystem::path const& path, Screen const& sc
 }
 
 void words_to_rgb(std::span<std::uint32_t const> words, std::span<std::uint8_t> rgb) {
+    std::size_t const count = std::min(words.size(), rgb.size() / 3);
+    std::size_t done = words_to_rgb_shuffled(words.data(), count, rgb.data());
     // Two pixels at a time in one 8-byte store, whose last two bytes the next store overwrites;
     // the last pixels, as many bytes as they fill.
-    std::size_t const count = std::min(words.size(), rgb.size() / 3);
-    std::uint32_t const* in = words.data();
-    std::uint8_t* out = rgb.data();
-    for (std::size_t left = count; left >= 3; left -= 2, in += 2, out += 6) {
-        std::uint64_t const two =
-            rgb_of_word(in[0]) | static_cast<std::uint64_t>(rgb_of_word(in[1])) << 24;
-        std::memcpy(out, &two, 8);
+    for (; done + 3 <= count; done += 2) {
+        std::uint64_t const two = rgb_of_word(words[done]) |
+                                  static_cast<std::uint64_t>(rgb_of_word(words[done + 1])) << 24;
+        std::memcpy(rgb.data() + 3 * done, &two, 8);
     }
-    for (; in != words.data() + count; ++in, out += 3) {
-        std::uint32_t const one = rgb_of_word(*in);
-        std::memcpy(out, &one, 3);
+    for (; done < count; ++done) {
+        std::uint32_t const one = rgb_of_word(words[done]);
+        std::memcpy(rgb.data() + 3 * done, &one, 3);
     }
 }
 

@@ -66,12 +66,13 @@ TEST_F(PngTest, TheScreenIsASixteenColourPalettePictureOfTheColoursItShows) {
 }
 
 TEST(PictureWords, BecomeTheirRgbTriplesAtAnyLengthWithinTheirRow) {
-    for (std::size_t count = 0; count <= 9; ++count) {
+    for (std::size_t count = 0; count <= 21; ++count) {
         std::vector<std::uint32_t> words;
         std::vector<std::uint8_t> expected;
         for (std::size_t i = 0; i < count; ++i) {
             std::uint8_t const r = static_cast<std::uint8_t>(10 * i + 1);
-            words.push_back(0xFF000000u | std::uint32_t{r} << 16 | std::uint32_t(r + 1) << 8 |
+            std::uint32_t const alpha = (0xFFu - static_cast<std::uint32_t>(i)) << 24;
+            words.push_back(alpha | std::uint32_t{r} << 16 | std::uint32_t(r + 1) << 8 |
                             std::uint32_t(r + 2));
             expected.insert(expected.end(), {r, static_cast<std::uint8_t>(r + 1),
                                              static_cast<std::uint8_t>(r + 2)});
