@@ -112,14 +112,15 @@ private:
 };
 
 // One snapshot of each of the reading's pages through the snapshot folder, as a headless run
-// writes them; the time is per snapshot.
-void BM_SnapshotReading(benchmark::State& state) {
+// writes them with `write`; the time and the mean size are per snapshot.
+template <typename Write>
+void snapshot_reading(benchmark::State& state, Write const& write) {
     BenchFolder const folder;
     std::unique_ptr<SnapshotFolder> const snapshots = open_snapshot_folder(folder.path());
     std::vector<Screen> const& pages = reading_pages();
     for (auto _ : state) {
         for (std::size_t i = 0; i < pages.size(); ++i) {
-            std::string const failure = snapshots->write_screen(snapshot_name(i + 1, 4), pages[i]);
+            std::string const failure = write(*snapshots, snapshot_name(i + 1, 4), pages[i]);
             if (!failure.empty()) state.SkipWithError(failure.c_str());
         }
     }
@@ -128,28 +129,23 @@ void BM_SnapshotReading(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(state.iterations() * pages.size()),
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
+
+void BM_SnapshotReading(benchmark::State& state) {
+    snapshot_reading(state, [](SnapshotFolder& folder, std::string const& name,
+                               Screen const& page) { return folder.write_screen(name, page); });
+}
 BENCHMARK(BM_SnapshotReading)->Unit(benchmark::kMillisecond);
 
 // The same pages at --snapshot-size 1280x960, scaled and written as RGB.
 void BM_ScaledSnapshotReading(benchmark::State& state) {
-    BenchFolder const folder;
-    std::unique_ptr<SnapshotFolder> const snapshots = open_snapshot_folder(folder.path());
     Size const size{1280, 960};
     PictureScaler scaler(size, PixelShape::tall);
     std::vector<std::uint32_t> words(static_cast<std::size_t>(size.width) * size.height);
-    std::vector<Screen> const& pages = reading_pages();
-    for (auto _ : state) {
-        for (std::size_t i = 0; i < pages.size(); ++i) {
-            scaler.draw(pages[i], words, size.width);
-            std::string const failure =
-                snapshots->write_picture(snapshot_name(i + 1, 4), words, size);
-            if (!failure.empty()) state.SkipWithError(failure.c_str());
-        }
-    }
-    state.counters["bytes"] = folder.bytes_per_picture();
-    state.counters["per_snapshot"] =
-        benchmark::Counter(static_cast<double>(state.iterations() * pages.size()),
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    snapshot_reading(state,
+                     [&](SnapshotFolder& folder, std::string const& name, Screen const& page) {
+                         scaler.draw(page, words, size.width);
+                         return folder.write_picture(name, words, size);
+                     });
 }
 BENCHMARK(BM_ScaledSnapshotReading)->Unit(benchmark::kMillisecond);
 
