@@ -7,16 +7,19 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #if defined(__GNUC__) && defined(__x86_64__)
 #include <tmmintrin.h>
 #endif
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <new>
@@ -83,9 +86,10 @@ struct PngDeflate {
 
 // The screen's pictures, also scaled, are large flat areas and rows that repeat the one above
 // (a text row's background, the space between lines, a screen row made taller): filtered "up",
-// those rows are zeros, which run-length matching keeps short. Measured on a reading's pages,
-// this beat every other filter and level that is as fast.
-constexpr PngDeflate k_screen_deflate{PNG_FILTER_UP, Z_RLE, 1, 8};
+// those rows are zeros, which run-length matching keeps short. Memory level 5 ends a block every
+// 2,048 codes, whose codes then fit each part of the picture: smaller, and no slower. Measured
+// on a reading's pages, this beat every other filter, level and memory level that is as fast.
+constexpr PngDeflate k_screen_deflate{PNG_FILTER_UP, Z_RLE, 1, 5};
 // Any other picture: run-length matching of the rows as they are.
 constexpr PngDeflate k_fast_deflate{PNG_FILTER_NONE, Z_RLE, 1, 8};
 
@@ -209,15 +213,31 @@ StoredPicture smallest_form(std::span<std::uint8_t const> pixels, int width, int
 struct PngSink {
     std::FILE* file = nullptr;
     std::vector<std::uint8_t>* memory = nullptr;
+    PngMemory* memory_pool = nullptr;  // libpng's own memory, when kept from picture to picture
 };
 
 using RowSource = std::function<std::uint8_t const*(int y)>;
 
 // Returns false when libpng longjmp'd out; no C++ objects are created in here.
+png_voidp take_memory(png_structp png, png_alloc_size_t size) {
+    return static_cast<PngMemory*>(png_get_mem_ptr(png))->take(size);
+}
+
+void give_memory_back(png_structp png, png_voidp block) {
+    static_cast<PngMemory*>(png_get_mem_ptr(png))->give_back(block);
+}
+
+png_structp create_writer(PngMemory* memory, PngFailure* failure) {
+    if (memory == nullptr)
+        return png_create_write_struct(PNG_LIBPNG_VER_STRING, failure, keep_png_error,
+                                       ignore_png_warning);
+    return png_create_write_struct_2(PNG_LIBPNG_VER_STRING, failure, keep_png_error,
+                                     ignore_png_warning, memory, take_memory, give_memory_back);
+}
+
 bool encode(PngSink sink, StoredPicture const& form, PngDeflate deflate, RowSource const& rows,
             PngFailure* failure) {
-    png_structp png =
-        png_create_write_struct(PNG_LIBPNG_VER_STRING, failure, keep_png_error, ignore_png_warning);
+    png_structp png = create_writer(sink.memory_pool, failure);
     if (png == nullptr) return false;
     png_infop info = png_create_info_struct(png);
     if (info == nullptr || setjmp(png_jmpbuf(png))) {
@@ -295,7 +315,7 @@ std::string write_whole(PictureFile const& file,
 std::string write_streamed(PictureFile const& file, StoredPicture const& form, PngDeflate deflate,
                            RowSource const& rows) {
     return write_whole(file, [&](std::FILE* out, PngFailure& failure) {
-        return encode({out, nullptr}, form, deflate, rows, &failure);
+        return encode({out, nullptr, file.memory}, form, deflate, rows, &failure);
     });
 }
 
@@ -343,22 +363,28 @@ std::string write_at_path(std::filesystem::path const& path,
     return failure;
 }
 
-// Two pixels a byte, the left one in the high half, as a 4-bit palette picture keeps them; eight
-// at a time in a 64-bit word where the machine is little-endian.
+// Two pixels a byte, the left one in the high half, as a 4-bit palette picture keeps them;
+// where the processor has SSE2 (every x86-64), 32 pixels at a time.
 void pack_pixel_pairs(std::uint8_t const* pixels, std::uint8_t* packed, std::size_t pairs) {
-    std::size_t const by_words = std::endian::native == std::endian::little ? pairs / 4 : 0;
-    for (std::size_t word = 0; word < by_words; ++word) {
-        std::uint64_t eight = 0;
-        std::memcpy(&eight, pixels + 8 * word, 8);
-        eight &= 0x0F0F0F0F0F0F0F0Full;
-        // Byte 2j gets pixel 2j in its high half and pixel 2j + 1 in its low half...
-        std::uint64_t bytes = ((eight << 4) | (eight >> 8)) & 0x00FF00FF00FF00FFull;
-        // ...and the four even bytes close up.
-        bytes = (bytes | bytes >> 8) & 0x0000FFFF0000FFFFull;
-        auto const four = static_cast<std::uint32_t>(bytes | bytes >> 16);
-        std::memcpy(packed + 4 * word, &four, 4);
+#ifdef __SSE2__
+    std::size_t const blocks = pairs / 16;
+    __m128i const low_half = _mm_set1_epi16(0x0F);
+    // Each 16-bit lane holds a pair, the left pixel in its low byte, and becomes the byte
+    // (left << 4) | right, below 256, which packing keeps whole.
+    auto pair_bytes = [&](std::uint8_t const* from) {
+        __m128i const lanes = _mm_loadu_si128(reinterpret_cast<__m128i const*>(from));
+        return _mm_or_si128(_mm_slli_epi16(_mm_and_si128(lanes, low_half), 4),
+                            _mm_and_si128(_mm_srli_epi16(lanes, 8), low_half));
+    };
+    for (std::size_t block = 0; block < blocks; ++block) {
+        std::uint8_t const* const from = pixels + 32 * block;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(packed + 16 * block),
+                         _mm_packus_epi16(pair_bytes(from), pair_bytes(from + 16)));
     }
-    for (std::size_t x = 4 * by_words; x < pairs; ++x)
+#else
+    std::size_t const blocks = 0;
+#endif
+    for (std::size_t x = 16 * blocks; x < pairs; ++x)
         packed[x] = static_cast<std::uint8_t>(pixels[2 * x] << 4 | (pixels[2 * x + 1] & 0x0F));
 }
 
@@ -397,6 +423,37 @@ std::size_t words_to_rgb_shuffled(std::uint32_t const*, std::size_t, std::uint8_
 #endif
 
 }  // namespace
+
+PngMemory::~PngMemory() {
+    for (Block const& block : m_blocks)
+        std::free(block.data);
+}
+
+// The same sizes come back picture after picture: the smallest free block that is large enough.
+void* PngMemory::take(std::size_t size) {
+    Block* best = nullptr;
+    for (Block& block : m_blocks)
+        if (!block.taken && block.size >= size && (best == nullptr || block.size < best->size))
+            best = &block;
+    if (best == nullptr) {
+        void* const data = std::malloc(size);
+        if (data == nullptr) return nullptr;
+        try {
+            m_blocks.push_back({size, data, false});
+        } catch (std::bad_alloc const&) {
+            std::free(data);
+            return nullptr;
+        }
+        best = &m_blocks.back();
+    }
+    best->taken = true;
+    return best->data;
+}
+
+void PngMemory::give_back(void* data) {
+    for (Block& block : m_blocks)
+        if (block.data == data) block.taken = false;
+}
 
 std::string write_png(PictureFile const& file, std::span<std::uint8_t const> pixels, int width,
                       int height, PixelFormat format, PngCompression compression) {

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "display/picture_layout.hpp"
 
@@ -17,6 +18,29 @@ class Screen;
 
 enum class PixelFormat { rgb, rgba };
 
+// The memory that libpng and zlib take for a picture, kept for the next one: a run that writes a
+// picture at every key wait then asks the system for none of it again (given back each time,
+// the heap shrank and grew again, and the kernel cleared its pages anew for every picture).
+class PngMemory {
+public:
+    PngMemory() = default;
+    ~PngMemory();
+    PngMemory(PngMemory const&) = delete;
+    PngMemory& operator=(PngMemory const&) = delete;
+
+    // A block of at least `size` bytes, or null when there is no memory.
+    void* take(std::size_t size);
+    void give_back(void* block);
+
+private:
+    struct Block {
+        std::size_t size;
+        void* data;
+        bool taken;
+    };
+    std::vector<Block> m_blocks;
+};
+
 // Fast for the snapshots of every key wait; smallest for files that are kept and sent, such as
 // the icons a web page loads: the smallest exact form (a palette, grey) and the best of many
 // ways to compress it.
@@ -25,10 +49,12 @@ enum class PngCompression { fast, smallest };
 // A picture's file in an open folder: written first under `temporary`, a new file beside it,
 // then renamed into place, so no reader sees half a picture, a link of that name is replaced
 // and never followed, and a failed write leaves nothing behind.
+// With `memory`, libpng and zlib work in memory kept from the picture before.
 struct PictureFile {
     int folder_fd;
     std::string const& name;
     std::string const& temporary;
+    PngMemory* memory = nullptr;
 };
 
 // Each returns an empty string on success, else why not.

@@ -222,13 +222,13 @@ public:
     std::string write_screen(std::string const& name, Screen const& screen) override {
         std::string const temporary = temporary_name(name, m_process);
         SnapshotSignals::Writing const writing(*m_signals, temporary);
-        return write_screen_png({m_folder.get(), name, temporary}, screen);
+        return write_screen_png({m_folder.get(), name, temporary, &m_memory}, screen);
     }
     std::string write_picture(std::string const& name, std::span<std::uint32_t const> words,
                               Size size) override {
         std::string const temporary = temporary_name(name, m_process);
         SnapshotSignals::Writing const writing(*m_signals, temporary);
-        return write_picture_png({m_folder.get(), name, temporary}, words, size);
+        return write_picture_png({m_folder.get(), name, temporary, &m_memory}, words, size);
     }
     std::string rename(std::string const& from, std::string const& to) override {
         if (::renameat(m_folder.get(), from.c_str(), m_folder.get(), to.c_str()) != 0)
@@ -243,6 +243,7 @@ private:
     FolderLock m_lock;
     std::uint64_t m_process = static_cast<std::uint64_t>(::getpid());
     std::optional<SnapshotSignals> m_signals;
+    PngMemory m_memory;
 };
 
 }  // namespace
