@@ -223,11 +223,14 @@ TEST_F(JournalFileTest, AReadingAfterATornLineStartsALineOfItsOwn) {
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
         JournalRecorder recorder(path, system_clock(), m_system);
         recorder.record({ReadingKind::six_rune, {1, 2, 3, 4, 5, 6}}, k_when);
-        ::_exit(recorder.failure_message().empty() ? 0 : 1);
+        std::string const message = recorder.failure_message();
+        if (message.empty()) ::_exit(0);
+        ::_exit(message.ends_with("written only in part: the file size limit is reached") ? 1 : 2);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "the torn write went untold";
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << "the torn write went untold";
+    EXPECT_EQ(WEXITSTATUS(status), 1) << "the torn write did not name the file size limit";
     ASSERT_EQ(fs::file_size(path), whole + 40);
     {
         JournalRecorder recorder(path, system_clock(), m_system);

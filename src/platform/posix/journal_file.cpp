@@ -3,6 +3,7 @@
 #include "platform/posix/journal_file.hpp"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -67,9 +68,19 @@ bool JournalFile::append_line(std::string_view line) {
     if (written < 0) {
         m_failure = std::strerror(errno);
     } else if (static_cast<std::size_t>(written) != line.size()) {
-        m_failure = "the line was written only in part (is the disk full?)";
+        m_failure = std::string("the line was written only in part: ") + why_cut_short();
     }
     return m_failure.empty();
+}
+
+// A short write gives no reason of its own; the file size limit is the one the file can show.
+char const* JournalFile::why_cut_short() const {
+    struct stat status {};
+    struct rlimit limit {};
+    if (::fstat(m_fd, &status) == 0 && ::getrlimit(RLIMIT_FSIZE, &limit) == 0 &&
+        limit.rlim_cur != RLIM_INFINITY && static_cast<rlim_t>(status.st_size) >= limit.rlim_cur)
+        return "the file size limit is reached";
+    return "the disk is full";
 }
 
 JournalFileReader::JournalFileReader(std::filesystem::path const& path)

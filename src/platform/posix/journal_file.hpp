@@ -28,6 +28,7 @@ public:
 
 private:
     bool ends_mid_line() const;
+    char const* why_cut_short() const;
 
     int m_fd;
     int m_read_fd = -1;
