@@ -111,6 +111,10 @@ void make_non_blocking(int fd) {
 
 }  // namespace
 
+std::span<int const> fault_signals() {
+    return k_faults;
+}
+
 std::vector<int> ending_signals() {
     std::vector<int> signals = {SIGHUP,  SIGINT,    SIGQUIT, SIGTERM,  SIGUSR1, SIGUSR2,
                                 SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,  SIGXFSZ, SIGIO,

@@ -23,6 +23,9 @@ enum class BlockingCalls { restart, interrupted };
 // a FaultGuard catches.
 std::vector<int> ending_signals();
 
+// The faults a FaultGuard catches: SEGV, BUS, FPE, ILL, ABRT.
+std::span<int const> fault_signals();
+
 class SignalPipe {
 public:
     // Catches each of the signals, except those the process was started with ignored (nohup).
