@@ -51,10 +51,12 @@ SdlVideo::SdlVideo() {
     std::string const& drivers = std::get<VideoDrivers>(choice).names;
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        std::string const why = unreachable_display(environment, drivers);
+        std::vector<std::string> known;
+        for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i)
+            known.emplace_back(SDL_GetVideoDriver(i));
+        std::string const why = unreachable_display(environment, drivers, SDL_GetError(), known);
         SDL_Quit();
-        throw PlatformExit(ExitStatus::platform_failed,
-                           environment.video_driver ? why + ": " + SDL_GetError() : why);
+        throw PlatformExit(ExitStatus::platform_failed, why);
     }
     // The X11 driver's own framebuffer, in memory shared with the X server, rather than a
     // texture through OpenGL: a fraction of the memory, threads and start-up time.

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace runes {
 
@@ -28,7 +29,17 @@ struct NoWindow {
 // library prints a complaint of its own (libwayland does, for a missing XDG_RUNTIME_DIR).
 std::variant<VideoDrivers, NoWindow> choose_video_drivers(VideoEnvironment const& environment);
 
-// Why the drivers chosen could not be started: names the displays that were tried.
-std::string unreachable_display(VideoEnvironment const& environment, std::string const& drivers);
+// Which window opens: the native Wayland one where a Wayland display is named and can be
+// reached and SDL is not told which driver to use; else SDL's, whose Wayland driver (asked for
+// alone) gets the display checked first, as SDL cannot start on a compositor without a screen.
+enum class WindowSystem { native_wayland, sdl, sdl_on_wayland };
+WindowSystem choose_window_system(VideoEnvironment const& environment);
+
+// Why the drivers chosen could not be started: the displays that were tried; with
+// SDL_VIDEODRIVER, SDL's error, else that SDL has no such driver (naming those it has, the
+// invisible ones left out), else the display the driver could not reach.
+std::string unreachable_display(VideoEnvironment const& environment, std::string const& drivers,
+                                std::string const& sdl_error,
+                                std::vector<std::string> const& sdl_drivers);
 
 }  // namespace runes
