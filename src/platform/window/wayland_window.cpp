@@ -84,9 +84,8 @@ void WaylandWindow::enter_graphics() {
     if (std::string const failure = m_frame->failure(); !failure.empty())
         throw PlatformExit(ExitStatus::platform_failed, failure);
     m_frame->set_title(k_title);
-    Size const least = picture_base(m_settings.pixel_shape);
-    Size const area = m_display->first_output_area();
-    m_frame->set_min_size({std::min(least.width, area.width), std::min(least.height, area.height)});
+    m_frame->set_min_size(
+        least_window_size(m_display->first_output_area(), m_settings.pixel_shape));
     if (m_settings.start_mode == StartMode::fullscreen) m_frame->set_fullscreen(true);
     m_keyboard = std::make_unique<WaylandKeyboard>(*m_display);
     m_signals.emplace(k_ending_signals);
@@ -162,10 +161,7 @@ void WaylandWindow::take_keys(KeyTranslation const& translation) {
 
 void WaylandWindow::save_screen() {
     SavedPicture const saved = save_screen_picture(m_screen);
-    m_frame->set_title(saved.failure.empty()
-                           ? std::string(k_title) + " - picture saved as " + saved.path.string()
-                           : std::string(k_title) + " - cannot save a picture in " +
-                                 saved.path.parent_path().string() + ": " + saved.failure);
+    m_frame->set_title(saved_picture_title(k_title, saved));
     m_title_until = std::chrono::steady_clock::now() + k_title_message_time;
 }
 

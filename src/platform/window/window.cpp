@@ -72,11 +72,15 @@ SdlVideo::~SdlVideo() {
 WindowPlatform::WindowPlatform(WindowSettings settings, Clock clock)
     : m_settings(settings), m_clock(clock) {}
 
+Size WindowPlatform::usable_area() const {
+    SDL_Rect usable{0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return {0, 0};
+    return {usable.w, usable.h};
+}
+
 // The given scale when it fits the desktop, else the largest that does, said in one line.
 Size WindowPlatform::opening_size() const {
-    SDL_Rect usable{0, 0, 640, 480};
-    SDL_GetDisplayUsableBounds(0, &usable);
-    Size const area{usable.w, usable.h};
+    Size const area = usable_area();
     int const fits = largest_scale(area, m_settings.pixel_shape);
     int scale = m_settings.scale;
     if (scale > fits) {
@@ -96,7 +100,7 @@ void WindowPlatform::enter_graphics() {
     m_window.reset(SDL_CreateWindow(k_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                     size.width, size.height, flags));
     if (!m_window) fail("cannot open a window");
-    Size const least = picture_base(m_settings.pixel_shape);
+    Size const least = least_window_size(usable_area(), m_settings.pixel_shape);
     SDL_SetWindowMinimumSize(m_window.get(), least.width, least.height);
     m_connection.emplace(m_window.get());
     if (m_connection->fd() >= 0) m_signals.emplace(k_ending_signals);
@@ -162,10 +166,7 @@ void WindowPlatform::toggle_fullscreen() {
 
 void WindowPlatform::save_screen() {
     SavedPicture const saved = save_screen_picture(m_screen);
-    show_title(saved.failure.empty()
-                   ? std::string(k_title) + " - picture saved as " + saved.path.string()
-                   : std::string(k_title) + " - cannot save a picture in " +
-                         saved.path.parent_path().string() + ": " + saved.failure);
+    show_title(saved_picture_title(k_title, saved));
     m_title_until = std::chrono::steady_clock::now() + k_title_message_time;
 }
 

@@ -135,9 +135,9 @@ std::string unreachable_display(VideoEnvironment const& environment, std::string
         return "cannot open a window on the display " + displays_tried(environment, drivers);
     std::string const named =
         "cannot open a window with SDL_VIDEODRIVER=" + printable(environment.video_driver) + ": ";
-    if (!sdl_error.empty()) return named + printable(sdl_error);
     if (!names_any(drivers, sdl_drivers))
         return named + "SDL has no such video driver (it has " + visible(sdl_drivers) + ")";
+    if (!sdl_error.empty()) return named + printable(sdl_error);
     return named + "it cannot reach " + displays_tried(environment, drivers);
 }
 

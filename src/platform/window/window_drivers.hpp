@@ -36,8 +36,8 @@ enum class WindowSystem { native_wayland, sdl, sdl_on_wayland };
 WindowSystem choose_window_system(VideoEnvironment const& environment);
 
 // Why the drivers chosen could not be started: the displays that were tried; with
-// SDL_VIDEODRIVER, SDL's error, else that SDL has no such driver (naming those it has, the
-// invisible ones left out), else the display the driver could not reach.
+// SDL_VIDEODRIVER, that SDL has no such driver (naming those it has, the invisible ones left
+// out), else SDL's error, else the display the driver could not reach.
 std::string unreachable_display(VideoEnvironment const& environment, std::string const& drivers,
                                 std::string const& sdl_error,
                                 std::vector<std::string> const& sdl_drivers);
