@@ -86,7 +86,6 @@ void WaylandWindow::enter_graphics() {
     m_frame->set_title(k_title);
     m_frame->set_min_size(
         least_window_size(m_display->first_output_area(), m_settings.pixel_shape));
-    if (m_settings.start_mode == StartMode::fullscreen) m_frame->set_fullscreen(true);
     m_keyboard = std::make_unique<WaylandKeyboard>(*m_display);
     m_signals.emplace(k_ending_signals);
     m_frame->map();
@@ -94,6 +93,8 @@ void WaylandWindow::enter_graphics() {
         wait_for_events(-1);
         if (m_close_asked) throw PlatformExit(ExitStatus::played, "");
     }
+    // Once configured: libdecor makes its toplevel only once it has met the compositor.
+    if (m_settings.start_mode == StartMode::fullscreen) m_frame->set_fullscreen(true);
     show();
 }
 
