@@ -87,13 +87,12 @@ start_game() {
     game_pid=$(cat "$work/pid")
 }
 
-# Waits until the compositor's output shows the picture somewhere, its outermost pixels left
-# out (the frame's border lies on them); sets $at to where, "X Y".
+# Waits until the compositor's output shows the picture somewhere, whole; sets $at to where,
+# "X Y".
 expect_picture() {
-    convert "$1" -shave 1x1 "$work/inner.png"
     for _ in $(seq 100); do
         if import -window "$output" "png:$work/shot.png" 2>/dev/null &&
-            at=$("$locate_picture" "$work/shot.png" "$work/inner.png"); then
+            at=$("$locate_picture" "$work/shot.png" "$1"); then
             return 0
         fi
         sleep 0.1
@@ -151,7 +150,7 @@ done
 keys space
 expect_picture "$(ref windowed 2)" "after a key"
 [ "$at" = "$x $y" ] || fail "the picture moved from $x $y to $at"
-# The close button sits in the frame's title bar, above the picture's right end.
+# The close box sits at the right end of the title bar the window draws, 24 units tall.
 # The pointer comes in, then onto it, so that the frame has seen it there before the click.
 xdotool mousemove 800 600
 sleep 0.2

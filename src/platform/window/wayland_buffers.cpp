@@ -15,7 +15,7 @@ constexpr int k_bytes_per_pixel = 4;
 
 }  // namespace
 
-std::unique_ptr<ShmBuffer> ShmBuffer::make(wl_shm* shm, Size size) {
+std::unique_ptr<ShmBuffer> ShmBuffer::make(wl_shm* shm, Size size, Alpha alpha) {
     std::size_t const bytes = static_cast<std::size_t>(size.width) *
                               static_cast<std::size_t>(size.height) * k_bytes_per_pixel;
     int const fd = memfd_create("runes-picture", MFD_CLOEXEC);
@@ -29,7 +29,8 @@ std::unique_ptr<ShmBuffer> ShmBuffer::make(wl_shm* shm, Size size) {
     }
     wl_shm_pool* const pool = wl_shm_create_pool(shm, fd, static_cast<std::int32_t>(bytes));
     wl_buffer* const buffer = wl_shm_pool_create_buffer(
-        pool, 0, size.width, size.height, size.width * k_bytes_per_pixel, WL_SHM_FORMAT_XRGB8888);
+        pool, 0, size.width, size.height, size.width * k_bytes_per_pixel,
+        alpha == Alpha::opaque ? WL_SHM_FORMAT_XRGB8888 : WL_SHM_FORMAT_ARGB8888);
     // The buffer keeps the pool's memory; neither the pool nor the file is needed any more.
     wl_shm_pool_destroy(pool);
     close(fd);

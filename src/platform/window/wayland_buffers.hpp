@@ -19,8 +19,9 @@ namespace runes {
 
 class ShmBuffer {
 public:
+    enum class Alpha { opaque, with_alpha };
     // nullptr when the memory cannot be had.
-    static std::unique_ptr<ShmBuffer> make(wl_shm* shm, Size size);
+    static std::unique_ptr<ShmBuffer> make(wl_shm* shm, Size size, Alpha alpha = Alpha::opaque);
     ~ShmBuffer();
     ShmBuffer(ShmBuffer const&) = delete;
     ShmBuffer& operator=(ShmBuffer const&) = delete;
@@ -33,12 +34,15 @@ public:
 
     // Never drawn yet: it needs the whole picture, bars included.
     bool fresh() const { return m_fresh; }
-    void drawn() {
+    void drawn(unsigned bar) {
         m_fresh = false;
         stale = {0, 0};
+        bar_version = bar;
     }
     // Screen rows that changed since this buffer was drawn.
     RowSpan stale{0, 0};
+    // The frame's bar_version this buffer's title bar shows; 0: none drawn.
+    unsigned bar_version = 0;
 
 private:
     ShmBuffer(wl_buffer* buffer, std::span<std::uint32_t> pixels, Size size)

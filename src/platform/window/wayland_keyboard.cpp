@@ -62,13 +62,9 @@ struct WaylandKeyboard::Listeners {
 };
 
 WaylandKeyboard::WaylandKeyboard(WaylandDisplay& display)
-    : m_display(display), m_translator(text_locale()) {
-    m_display.watch_seat(this);
-    seat_changed(m_display.seat_capabilities());
-}
+    : m_display(display), m_translator(text_locale()) {}
 
 WaylandKeyboard::~WaylandKeyboard() {
-    m_display.watch_seat(nullptr);
     if (m_keyboard) wl_keyboard_release(m_keyboard);
 }
 

@@ -14,13 +14,13 @@ struct wl_keyboard;
 
 namespace runes {
 
-class WaylandKeyboard final : WaylandDisplay::SeatWatcher {
+class WaylandKeyboard {
 public:
     using Clock = std::chrono::steady_clock;
 
     // Without a seat, or while the seat has no keyboard, no key comes.
     explicit WaylandKeyboard(WaylandDisplay& display);
-    ~WaylandKeyboard() override;
+    ~WaylandKeyboard();
     WaylandKeyboard(WaylandKeyboard const&) = delete;
     WaylandKeyboard& operator=(WaylandKeyboard const&) = delete;
 
@@ -31,8 +31,9 @@ public:
 
     struct Listeners;
 
+    void seat_changed(std::uint32_t capabilities);
+
 private:
-    void seat_changed(std::uint32_t capabilities) override;
     void pressed(std::uint32_t key, Clock::time_point now);
     void add(KeyTranslation const& translation);
 

@@ -3,6 +3,7 @@
 // the signal pipe until something comes (or a held key's next repeat is due).
 #include "platform/window/wayland_window.hpp"
 
+#include <linux/input-event-codes.h>
 #include <poll.h>
 #include <wayland-client.h>
 
@@ -12,6 +13,7 @@
 #include <csignal>
 #include <cstdio>
 
+#include "platform/window/title_bar.hpp"
 #include "platform/window/window_screenshot.hpp"
 
 namespace runes {
@@ -54,6 +56,8 @@ WaylandWindow::WaylandWindow(std::unique_ptr<WaylandDisplay> display, WindowSett
       m_scale(m_display->largest_scale()) {}
 
 WaylandWindow::~WaylandWindow() {
+    m_display->watch_seat(nullptr);
+    m_pointer.reset();
     m_keyboard.reset();
     m_frame.reset();
     if (m_surface) wl_surface_destroy(m_surface);
@@ -80,21 +84,22 @@ void WaylandWindow::enter_graphics() {
     m_floating = opening_size();
     m_surface = wl_compositor_create_surface(m_display->compositor());
     wl_surface_add_listener(m_surface, &Listeners::k_surface, this);
-    m_frame = make_wayland_frame(*m_display, m_surface, *this);
-    if (std::string const failure = m_frame->failure(); !failure.empty())
-        throw PlatformExit(ExitStatus::platform_failed, failure);
+    m_frame =
+        std::make_unique<WaylandFrame>(*m_display, m_surface, static_cast<FrameEvents&>(*this));
     m_frame->set_title(k_title);
     m_frame->set_min_size(
         least_window_size(m_display->first_output_area(), m_settings.pixel_shape));
+    if (m_settings.start_mode == StartMode::fullscreen) m_frame->set_fullscreen(true);
     m_keyboard = std::make_unique<WaylandKeyboard>(*m_display);
+    m_pointer = std::make_unique<WaylandPointer>(*m_display, static_cast<PointerButtons&>(*this));
+    m_display->watch_seat(static_cast<WaylandDisplay::SeatWatcher*>(this));
+    seat_changed(m_display->seat_capabilities());
     m_signals.emplace(k_ending_signals);
     m_frame->map();
     while (!m_configured) {
         wait_for_events(-1);
         if (m_close_asked) throw PlatformExit(ExitStatus::played, "");
     }
-    // Once configured: libdecor makes its toplevel only once it has met the compositor.
-    if (m_settings.start_mode == StartMode::fullscreen) m_frame->set_fullscreen(true);
     show();
 }
 
@@ -126,17 +131,37 @@ void WaylandWindow::present(Screen const& screen) {
 // Draws what the free buffer lacks and commits it; without a free buffer, waits for a release.
 void WaylandWindow::show() {
     if (!m_configured || !m_commit_due) return;
-    Size const pixels = times(m_size, m_scale);
-    ShmBuffer* const buffer = m_pictures.free_buffer(pixels);
+    int const bar_rows = m_frame->title_height() * m_scale;
+    Size const content = times(m_size, m_scale);
+    ShmBuffer* const buffer = m_pictures.free_buffer({content.width, content.height + bar_rows});
     if (buffer == nullptr) return;
-    if (!m_scaler || m_scaler->output() != pixels) m_scaler.emplace(pixels, m_settings.pixel_shape);
-    RowSpan damage{0, pixels.height};
-    if (buffer->fresh())
-        m_scaler->draw(m_screen, buffer->pixels(), pixels.width);
+    draw(*buffer, bar_rows);
+    commit(*buffer, m_damage);
+}
+
+// The title bar when it changed, then the content below it: whole in a new buffer, else the
+// rows the screen changed since this buffer was shown.
+void WaylandWindow::draw(ShmBuffer& buffer, int bar_rows) {
+    Size const content = times(m_size, m_scale);
+    int const width = content.width;
+    if (!m_scaler || m_scaler->output() != content)
+        m_scaler.emplace(content, m_settings.pixel_shape);
+    bool const fresh = buffer.fresh();
+    m_damage = {0, 0};
+    if (bar_rows > 0 && (fresh || buffer.bar_version != m_frame->bar_version())) {
+        draw_title_bar(buffer.pixels(), width, width, m_scale, m_frame->title(), m_frame->active());
+        m_damage = {0, bar_rows};
+    }
+    std::span<std::uint32_t> const below =
+        buffer.pixels().subspan(static_cast<std::size_t>(bar_rows) * width);
+    RowSpan rows{0, content.height};
+    if (fresh)
+        m_scaler->draw(m_screen, below, width);
     else
-        damage = m_scaler->draw_rows(m_screen, buffer->stale, buffer->pixels(), pixels.width);
-    buffer->drawn();
-    commit(*buffer, damage);
+        rows = m_scaler->draw_rows(m_screen, buffer.stale, below, width);
+    buffer.drawn(m_frame->bar_version());
+    if (!rows.empty())
+        m_damage = {m_damage.empty() ? bar_rows + rows.first : 0, bar_rows + rows.end};
 }
 
 void WaylandWindow::commit(ShmBuffer& buffer, RowSpan damage) {
@@ -162,8 +187,35 @@ void WaylandWindow::take_keys(KeyTranslation const& translation) {
 
 void WaylandWindow::save_screen() {
     SavedPicture const saved = save_screen_picture(m_screen);
-    m_frame->set_title(saved_picture_title(k_title, saved));
+    set_title(saved_picture_title(k_title, saved));
     m_title_until = std::chrono::steady_clock::now() + k_title_message_time;
+}
+
+void WaylandWindow::set_title(std::string const& title) {
+    m_frame->set_title(title);
+    m_commit_due = true;  // the bar the window draws shows it
+}
+
+void WaylandWindow::seat_changed(std::uint32_t capabilities) {
+    m_keyboard->seat_changed(capabilities);
+    m_pointer->seat_changed(capabilities);
+}
+
+// Only the frame takes the pointer: its bar, and the content's corner for resizing.
+void WaylandWindow::pressed(std::uint32_t serial, std::uint32_t button, double x, double y) {
+    int const bar = m_frame->title_height();
+    if (y < bar) {
+        m_frame->pressed_on_bar(m_display->seat(), serial, button, x, y, m_size.width);
+        return;
+    }
+    constexpr int k_corner = 16;
+    if (button == BTN_LEFT && !m_fullscreen && x >= m_size.width - k_corner &&
+        y >= bar + m_size.height - k_corner)
+        m_frame->resize_from_corner(m_display->seat(), serial);
+}
+
+void WaylandWindow::released(std::uint32_t button, double x, double y) {
+    m_frame->released_on_bar(button, x, y, m_size.width);
 }
 
 unsigned char WaylandWindow::next_key() {
@@ -176,7 +228,7 @@ unsigned char WaylandWindow::next_key() {
         take_keys(m_keyboard->take());
         if (!m_keys.empty()) break;
         if (m_title_until && std::chrono::steady_clock::now() >= *m_title_until) {
-            m_frame->set_title(k_title);
+            set_title(k_title);
             m_title_until.reset();
         }
         wait_for_events(wait_timeout_ms(repeat_ms));

@@ -20,13 +20,17 @@
 #include "platform/window/wayland_display.hpp"
 #include "platform/window/wayland_frame.hpp"
 #include "platform/window/wayland_keyboard.hpp"
+#include "platform/window/wayland_pointer.hpp"
 
 struct wl_surface;
 struct wl_output;
 
 namespace runes {
 
-class WaylandWindow final : public Platform, FrameEvents {
+class WaylandWindow final : public Platform,
+                            FrameEvents,
+                            PointerButtons,
+                            WaylandDisplay::SeatWatcher {
 public:
     // The window itself opens in enter_graphics.
     WaylandWindow(std::unique_ptr<WaylandDisplay> display, WindowSettings settings, Clock clock);
@@ -45,10 +49,15 @@ private:
     void configured(Size content, bool fullscreen) override;
     void close_asked() override { m_close_asked = true; }
     Size floating_size() const override { return m_floating; }
+    void pressed(std::uint32_t serial, std::uint32_t button, double x, double y) override;
+    void released(std::uint32_t button, double x, double y) override;
+    void seat_changed(std::uint32_t capabilities) override;
 
     Size opening_size() const;
     void show();
+    void draw(ShmBuffer& buffer, int bar_rows);
     void commit(ShmBuffer& buffer, RowSpan damage);
+    void set_title(std::string const& title);
     void outputs_changed();
     void take_keys(KeyTranslation const& translation);
     void save_screen();
@@ -63,8 +72,10 @@ private:
     wl_surface* m_surface = nullptr;
     std::unique_ptr<WaylandFrame> m_frame;
     std::unique_ptr<WaylandKeyboard> m_keyboard;
+    std::unique_ptr<WaylandPointer> m_pointer;
     ShmPictures m_pictures;
-    std::optional<PictureScaler> m_scaler;  // for the buffers' size
+    std::optional<PictureScaler> m_scaler;  // for the content's size in pixels
+    RowSpan m_damage{0, 0};                 // the last draw's, in the buffer's rows
     Screen m_screen;                        // the last screen presented
     std::vector<wl_output*> m_outputs;      // those the window is on
     Size m_size{0, 0};                      // the content's, in the window's units
