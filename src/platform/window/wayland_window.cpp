@@ -11,9 +11,9 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
 
 #include "platform/window/title_bar.hpp"
+#include "platform/window/window_drivers.hpp"
 #include "platform/window/window_screenshot.hpp"
 
 namespace runes {
@@ -64,19 +64,8 @@ WaylandWindow::~WaylandWindow() {
     wl_display_flush(m_display->display());
 }
 
-// The given scale when it fits the screen, else the largest that does, said in one line.
 Size WaylandWindow::opening_size() const {
-    Size const area = m_display->first_output_area();
-    int const fits = largest_scale(area, m_settings.pixel_shape);
-    int scale = m_settings.scale;
-    if (scale > fits) {
-        std::fprintf(stderr,
-                     "runes: --scale %d is larger than the screen (%d x %d): opening at %d, the "
-                     "largest that fits\n",
-                     scale, area.width, area.height, fits);
-        scale = fits;
-    }
-    return initial_window_size(scale, area, m_settings.pixel_shape);
+    return opening_window_size(m_settings, m_display->first_output_area());
 }
 
 void WaylandWindow::enter_graphics() {

@@ -1,6 +1,6 @@
 // The native Wayland window: the screen scaled by the display layer's own scaler into shared
 // memory at the output's scale (sharp at 1, 2, 3), keys through xkbcommon, the frame from the
-// compositor or libdecor, one thread. Built into the window module; chosen on Wayland desktops.
+// compositor or drawn by the window, one thread. In the window module; chosen on Wayland.
 #pragma once
 
 #include <chrono>

@@ -78,18 +78,8 @@ Size WindowPlatform::usable_area() const {
     return {usable.w, usable.h};
 }
 
-// The given scale when it fits the desktop, else the largest that does, said in one line.
 Size WindowPlatform::opening_size() const {
-    Size const area = usable_area();
-    int const fits = largest_scale(area, m_settings.pixel_shape);
-    int scale = m_settings.scale;
-    if (scale > fits) {
-        report("--scale " + std::to_string(scale) + " is larger than the screen (" +
-               std::to_string(area.width) + " x " + std::to_string(area.height) + "): opening at " +
-               std::to_string(fits) + ", the largest that fits");
-        scale = fits;
-    }
-    return initial_window_size(scale, area, m_settings.pixel_shape);
+    return opening_window_size(m_settings, usable_area());
 }
 
 void WindowPlatform::enter_graphics() {

@@ -4,7 +4,10 @@
 
 #include <string>
 #include <variant>
+
 #include <vector>
+#include "display/picture_layout.hpp"
+#include "display/window_settings.hpp"
 
 namespace runes {
 
@@ -41,5 +44,9 @@ WindowSystem choose_window_system(VideoEnvironment const& environment);
 std::string unreachable_display(VideoEnvironment const& environment, std::string const& drivers,
                                 std::string const& sdl_error,
                                 std::vector<std::string> const& sdl_drivers);
+
+// The window's size at start-up on a desktop with that usable area: the given scale when it
+// fits, else the largest that does, said in one line (0 x 0: the area is unknown).
+Size opening_window_size(WindowSettings const& settings, Size usable_area);
 
 }  // namespace runes
