@@ -34,14 +34,16 @@ public:
 
     // Never drawn yet: it needs the whole picture, bars included.
     bool fresh() const { return m_fresh; }
-    void drawn(unsigned bar) {
+    void drawn(int bar_rows, unsigned bar) {
         m_fresh = false;
         stale = {0, 0};
+        drawn_bar_rows = bar_rows;
         bar_version = bar;
     }
     // Screen rows that changed since this buffer was drawn.
     RowSpan stale{0, 0};
-    // The frame's bar_version this buffer's title bar shows; 0: none drawn.
+    // The rows of title bar above its picture, and the frame's bar_version they show.
+    int drawn_bar_rows = 0;
     unsigned bar_version = 0;
 
 private:

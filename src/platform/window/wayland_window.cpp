@@ -135,7 +135,8 @@ void WaylandWindow::draw(ShmBuffer& buffer, int bar_rows) {
     int const width = content.width;
     if (!m_scaler || m_scaler->output() != content)
         m_scaler.emplace(content, m_settings.pixel_shape);
-    bool const fresh = buffer.fresh();
+    // A buffer of the same size with another bar (fullscreen) has its picture elsewhere.
+    bool const fresh = buffer.fresh() || buffer.drawn_bar_rows != bar_rows;
     m_damage = {0, 0};
     if (bar_rows > 0 && (fresh || buffer.bar_version != m_frame->bar_version())) {
         draw_title_bar(buffer.pixels(), width, width, m_scale, m_frame->title(), m_frame->active());
@@ -148,7 +149,7 @@ void WaylandWindow::draw(ShmBuffer& buffer, int bar_rows) {
         m_scaler->draw(m_screen, below, width);
     else
         rows = m_scaler->draw_rows(m_screen, buffer.stale, below, width);
-    buffer.drawn(m_frame->bar_version());
+    buffer.drawn(bar_rows, m_frame->bar_version());
     if (!rows.empty())
         m_damage = {m_damage.empty() ? bar_rows + rows.first : 0, bar_rows + rows.end};
 }
