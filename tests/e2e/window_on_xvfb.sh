@@ -128,7 +128,9 @@ expect_end "exit 0" "after the exit page's key"
 # are keys like any other; the minimum size stays; closing the window ends the game with 0.
 snapshots "  " small 640x480 3 3
 snapshots "  " odd 1001x777 3 3
-start_game --scale 1
+# A Wayland display named where no compositor answers: the window opens on X all the same.
+mkdir -m 700 "$work/runtime"
+WAYLAND_DISPLAY=runes-none XDG_RUNTIME_DIR=$work/runtime start_game --scale 1
 expect_picture "$(ref small 1)" "at 640 x 480"
 xdotool key Pause
 expect_picture "$(ref small 2)" "after Pause"
