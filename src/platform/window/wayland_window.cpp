@@ -20,7 +20,6 @@ namespace runes {
 namespace {
 
 constexpr char const* k_title = "Rune Orvex";
-constexpr std::array k_ending_signals = {SIGINT, SIGTERM};
 constexpr std::chrono::seconds k_title_message_time{4};
 
 [[noreturn]] void lost_display() {
@@ -83,7 +82,7 @@ void WaylandWindow::enter_graphics() {
     m_pointer = std::make_unique<WaylandPointer>(*m_display, static_cast<PointerButtons&>(*this));
     m_display->watch_seat(static_cast<WaylandDisplay::SeatWatcher*>(this));
     seat_changed(m_display->seat_capabilities());
-    m_signals.emplace(k_ending_signals);
+    m_signals.emplace(ending_signals());
     m_frame->map();
     while (!m_configured) {
         wait_for_events(-1);

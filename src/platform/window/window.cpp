@@ -21,7 +21,6 @@ namespace runes {
 namespace {
 
 constexpr char const* k_title = "Rune Orvex";
-constexpr std::array k_ending_signals = {SIGINT, SIGTERM};
 constexpr std::chrono::seconds k_title_message_time{4};
 // SDL makes key repeats on Wayland itself, when it is asked for events: ask often while a key
 // is held down, never otherwise.
@@ -93,7 +92,7 @@ void WindowPlatform::enter_graphics() {
     Size const least = least_window_size(usable_area(), m_settings.pixel_shape);
     SDL_SetWindowMinimumSize(m_window.get(), least.width, least.height);
     m_connection.emplace(m_window.get());
-    if (m_connection->fd() >= 0) m_signals.emplace(k_ending_signals);
+    if (m_connection->fd() >= 0) m_signals.emplace(ending_signals());
     // X11 only: the window system's own key events tell presses an input method composed from.
     if (m_connection->is_x11()) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     SDL_StartTextInput();
