@@ -70,6 +70,7 @@ private:
     Clock m_clock;
     IdleTimer m_idle;
     SignalPipe m_signals;
+    FaultGuard m_faults;  // gives the terminal back on a fault, while it is taken
     std::vector<int> m_pending_signals;
     TerminalOutput m_output;
     KeyDecoder m_decoder;
