@@ -150,7 +150,7 @@ std::vector<std::uint8_t> draw_console_picture(TerminalPicture const& picture,
                     std::uint8_t const bits =
                         glyph[static_cast<std::size_t>(y * font.bytes_per_row + x / 8)];
                     Rgb const colour =
-                        (bits >> (7 - x % 8)) & 1 ? cell.foreground : cell.background;
+                        ((bits >> (7 - x % 8)) & 1 ? cell.foreground : cell.background).rgb();
                     std::size_t const at =
                         3 * (static_cast<std::size_t>((row - 1) * font.height + y) * width +
                              static_cast<std::size_t>((column - 1) * font.width + x));

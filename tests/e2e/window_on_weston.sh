@@ -175,6 +175,12 @@ expect_picture "$(ref windowed 1)" "Alt+Enter back to the window"
 kill -TERM "$game_pid"
 expect_end "exit 143" "after SIGTERM"
 
+# No key for the idle exit's time (here 1.2 s): the window closes, one line, status 1.
+start_game --idle-exit 0.02
+expect_end "exit 1" "after --idle-exit 0.02"
+[ "$(cat "$work/stderr")" = "runes: no key for 0.02 minutes: the game ended (--idle-exit 0.02)" ] ||
+    fail "idle exit: stderr was '$(cat "$work/stderr")'"
+
 # The compositor goes away: one line, status 1.
 start_game
 expect_picture "$(ref windowed 1)" "before the compositor goes"

@@ -50,6 +50,7 @@ WaylandWindow::WaylandWindow(std::unique_ptr<WaylandDisplay> display, WindowSett
                              Clock clock)
     : m_settings(settings),
       m_clock(clock),
+      m_idle(settings.idle_exit),
       m_display(std::move(display)),
       m_pictures(m_display->shm()),
       m_scale(m_display->largest_scale()) {}
@@ -169,6 +170,8 @@ void WaylandWindow::commit(ShmBuffer& buffer, RowSpan damage) {
 }
 
 void WaylandWindow::take_keys(KeyTranslation const& translation) {
+    if (!translation.codes.empty() || translation.toggle_fullscreen || translation.save_screen)
+        m_idle.key_came();
     m_keys.insert(m_keys.end(), translation.codes.begin(), translation.codes.end());
     if (translation.toggle_fullscreen) m_frame->set_fullscreen(!m_fullscreen);
     if (translation.save_screen) save_screen();
@@ -220,6 +223,7 @@ unsigned char WaylandWindow::next_key() {
             set_title(k_title);
             m_title_until.reset();
         }
+        m_idle.check();
         wait_for_events(wait_timeout_ms(repeat_ms));
     }
     unsigned char const key = m_keys.front();
@@ -227,7 +231,8 @@ unsigned char WaylandWindow::next_key() {
     return key;
 }
 
-// For ever, unless a held key repeats or the title must be put back.
+// For ever, unless a held key repeats, the title must be put back or the player has been away
+// for the idle exit's time.
 int WaylandWindow::wait_timeout_ms(int repeat_ms) const {
     auto const now = std::chrono::steady_clock::now();
     int timeout = repeat_ms;
@@ -236,7 +241,7 @@ int WaylandWindow::wait_timeout_ms(int repeat_ms) const {
         int const title_ms = static_cast<int>(std::max<std::int64_t>(0, left.count()));
         timeout = timeout < 0 ? title_ms : std::min(timeout, title_ms);
     }
-    return timeout;
+    return m_idle.wait_ms(timeout);
 }
 
 void WaylandWindow::dispatch_queued() {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "display/clock.hpp"
+#include "display/idle_exit.hpp"
 #include "display/picture_scaler.hpp"
 #include "display/platform.hpp"
 #include "display/screen.hpp"
@@ -67,6 +68,7 @@ private:
 
     WindowSettings m_settings;
     Clock m_clock;
+    IdleTimer m_idle;
     std::unique_ptr<WaylandDisplay> m_display;
     std::optional<SignalPipe> m_signals;
     wl_surface* m_surface = nullptr;
