@@ -143,7 +143,7 @@ std::vector<std::uint8_t> draw_console_picture(TerminalPicture const& picture,
                                      3);
     for (int row = 1; row <= k_text_rows; ++row)
         for (int column = 1; column <= k_text_columns; ++column) {
-            TerminalCell const& cell = picture.at(row, column);
+            TerminalCell const cell = picture.at(row, column);
             std::vector<std::uint8_t> const& glyph = font.glyph_for(cell.character);
             for (int y = 0; y < font.height; ++y)
                 for (int x = 0; x < font.width; ++x) {

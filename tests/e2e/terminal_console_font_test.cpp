@@ -86,10 +86,12 @@ TEST(TerminalConsoleFontTest, TheConsoleGetsOnlyCharactersThatEveryCommonFontDra
     for (testing::ReferenceRun const& run : testing::k_reference_runs)
         for (Screen const& page : pages_of(run.clock, testing::key_script(run))) {
             TerminalPicture const picture = reader.read(page);
-            for (TerminalCell const& cell : picture.cells)
-                if (!drawn.count(cell.character)) missing.insert(cell.character);
-            for (TerminalCell const& cell : picture.folded_row)
-                if (!drawn.count(cell.character)) missing.insert(cell.character);
+            for (int row = 1; row <= k_text_rows; ++row)
+                for (int column = 1; column <= k_text_columns; ++column)
+                    for (RowLayout const layout : {RowLayout::full, RowLayout::folded})
+                        if (char32_t const c = picture.at(row, column, layout).character;
+                            !drawn.count(c))
+                            missing.insert(c);
         }
     for (char32_t const character : missing)
         ADD_FAILURE() << "a page shows " << named(character) << ", which a font lacks";

@@ -151,15 +151,34 @@ void PictureReader::read(Screen const& screen, TerminalPicture& picture) const {
     for (int row = 1; row <= k_text_rows; ++row) {
         RowCells const lit = lit_cells(screen, row);
         for (int column = 1; column <= k_text_columns; ++column) {
-            TerminalCell& shown = picture.at(row, column);
-            shown = blank;
+            TerminalCell shown = blank;
             if (lit[static_cast<std::size_t>(column - 1)])
                 read_cell(screen, {row, column}, colours, shown);
+            picture.set(row, column, shown);
         }
     }
     for (int column = 1; column <= k_text_columns; ++column)
-        picture.folded_row[static_cast<std::size_t>(column - 1)] =
-            folded_cell(screen, column, colours);
+        picture.set_folded(column, folded_cell(screen, column, colours));
+}
+
+namespace {
+constexpr std::uint32_t k_colour_mask = 0x3F;  // a display colour's six bits
+}  // namespace
+
+// A character beyond the first two planes, which no picture holds, would show as U+FFFD.
+std::uint32_t TerminalPicture::packed(TerminalCell cell) {
+    static_assert(k_colour_mask == (1u << k_colour_bits) - 1);
+    std::uint32_t const character =
+        cell.character < (1u << k_character_bits) ? cell.character : U'\uFFFD';
+    return character | (cell.foreground.number & k_colour_mask) << k_character_bits |
+           (cell.background.number & k_colour_mask) << (k_character_bits + k_colour_bits);
+}
+
+TerminalCell TerminalPicture::unpacked(std::uint32_t word) {
+    return {
+        word & ((1u << k_character_bits) - 1),
+        {static_cast<std::uint8_t>(word >> k_character_bits & k_colour_mask)},
+        {static_cast<std::uint8_t>(word >> (k_character_bits + k_colour_bits) & k_colour_mask)}};
 }
 
 void PictureEncoder::forget(int top_row, int left_column) {
@@ -213,7 +232,7 @@ int PictureEncoder::changed_cells(TerminalPicture const& picture, RowLayout layo
     int changed = 0;
     for (int row = 1; row <= rows_of(layout); ++row)
         for (int column = 1; column <= k_text_columns; ++column)
-            changed += !(m_shown->at(row, column, layout) == picture.at(row, column, layout));
+            changed += !m_shown->same_at(picture, row, column, layout);
     return changed;
 }
 
@@ -225,8 +244,8 @@ std::string PictureEncoder::write_cells(TerminalPicture const& picture, RowLayou
     char* out = bytes.data();
     for (int row = 1; row <= rows_of(layout); ++row) {
         for (int column = 1; column <= k_text_columns; ++column) {
-            TerminalCell const& cell = picture.at(row, column, layout);
-            if (shown && shown->at(row, column, layout) == cell) continue;
+            if (shown && shown->same_at(picture, row, column, layout)) continue;
+            TerminalCell const cell = picture.at(row, column, layout);
             if (bytes.data() + bytes.size() - out < k_most_bytes_per_cell) {
                 std::size_t const used = static_cast<std::size_t>(out - bytes.data());
                 bytes.resize(2 * bytes.size());

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "display/cell_reader.hpp"
@@ -29,8 +30,7 @@ constexpr int rows_of(RowLayout layout) {
     return layout == RowLayout::full ? k_text_rows : k_folded_rows;
 }
 
-// One of the display's 64 colours (display_colour_rgb): a byte where its Rgb takes three, so
-// that a cell takes 8 bytes, not 12, in each of the two pictures every session keeps.
+// One of the display's 64 colours (display_colour_rgb), six bits where its Rgb takes 24.
 struct DisplayColour {
     std::uint8_t number;
     Rgb rgb() const { return display_colour_rgb(number); }
@@ -46,21 +46,40 @@ struct TerminalCell {
 
 inline constexpr int k_picture_cells = k_text_rows * k_text_columns;
 
-// The 25 rows one to one, and the row that shows rows 24 and 25 together.
-struct TerminalPicture {
-    std::array<TerminalCell, k_picture_cells> cells{};
-    std::array<TerminalCell, k_text_columns> folded_row{};
-
-    TerminalCell& at(int row, int column) {
-        return cells[static_cast<std::size_t>((row - 1) * k_text_columns + column - 1)];
-    }
+// The 25 rows one to one, and the row that shows rows 24 and 25 together. Each cell is packed
+// into 4 bytes (its character, which lies in the first two Unicode planes, and its two colours),
+// for every hosted session keeps two pictures: 8 kB each, where cells as they are take 17 kB.
+class TerminalPicture {
+public:
     // The cell at a terminal row and column of the layout.
-    TerminalCell const& at(int row, int column, RowLayout layout = RowLayout::full) const {
-        if (layout == RowLayout::folded && row == k_folded_rows)
-            return folded_row[static_cast<std::size_t>(column - 1)];
-        return cells[static_cast<std::size_t>((row - 1) * k_text_columns + column - 1)];
+    TerminalCell at(int row, int column, RowLayout layout = RowLayout::full) const {
+        return unpacked(word(row, column, layout));
+    }
+    void set(int row, int column, TerminalCell cell) { word(row, column) = packed(cell); }
+    void set_folded(int column, TerminalCell cell) {
+        word(k_folded_rows, column, RowLayout::folded) = packed(cell);
+    }
+    bool same_at(TerminalPicture const& other, int row, int column, RowLayout layout) const {
+        return word(row, column, layout) == other.word(row, column, layout);
     }
     friend bool operator==(TerminalPicture const&, TerminalPicture const&) = default;
+
+private:
+    static constexpr int k_character_bits = 17;
+    static constexpr int k_colour_bits = 6;
+    static std::uint32_t packed(TerminalCell cell);
+    static TerminalCell unpacked(std::uint32_t word);
+    std::uint32_t const& word(int row, int column, RowLayout layout = RowLayout::full) const {
+        if (layout == RowLayout::folded && row == k_folded_rows)
+            return m_folded_row[static_cast<std::size_t>(column - 1)];
+        return m_cells[static_cast<std::size_t>((row - 1) * k_text_columns + column - 1)];
+    }
+    std::uint32_t& word(int row, int column, RowLayout layout = RowLayout::full) {
+        return const_cast<std::uint32_t&>(std::as_const(*this).word(row, column, layout));
+    }
+
+    std::array<std::uint32_t, k_picture_cells> m_cells{};
+    std::array<std::uint32_t, k_text_columns> m_folded_row{};
 };
 
 inline constexpr char32_t k_braille_blank = 0x2800;
