@@ -10,7 +10,7 @@ PICTURES_DIR ?= docs/pictures
 # terser) live outside node's default search path.
 export NODE_PATH := /usr/share/nodejs
 
-.PHONY: all build run test sanitize bench bench-sessions fuzz font-sheet pictures package \
+.PHONY: all build run test sanitize bench bench-sessions fuzz font-sheet pictures reference-digests package \
         package-test web web-icons web-test web-measure clean
 
 all: build
@@ -28,14 +28,14 @@ run: build/CMakeCache.txt
 
 test: build
 	ctest --preset default -j $(JOBS) | tee build/ctest-summary.txt; status=$${PIPESTATUS[0]}; \
-	  tools/skipped_tests.sh build build/ctest-summary.txt; exit $$status
+	  tools/skipped_tests.sh build build/ctest-summary.txt || status=1; exit $$status
 
 # The same tests under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize:
 	cmake --preset sanitize $(CMAKE_FLAGS)
 	cmake --build --preset sanitize -j $(JOBS)
 	ctest --preset sanitize -j $(JOBS) | tee build-sanitize/ctest-summary.txt; status=$${PIPESTATUS[0]}; \
-	  tools/skipped_tests.sh build-sanitize build-sanitize/ctest-summary.txt; exit $$status
+	  tools/skipped_tests.sh build-sanitize build-sanitize/ctest-summary.txt || status=1; exit $$status
 
 bench: build
 	build/bench/bench_foundation
@@ -62,11 +62,28 @@ font-sheet: build
 pictures: build
 	tools/make_pictures.sh $(PICTURES_DIR) build/runes
 
+# After a change to what a player sees that is meant: prints the table of reference digests as
+# the game draws now, writes it over the kept one and names the rows that differ from the
+# committed table.
+REFERENCE_DIGESTS := tests/e2e/reference_digests.txt
+reference-digests: build
+	build/runes-reference-digests > $(REFERENCE_DIGESTS).new || { rm -f $(REFERENCE_DIGESTS).new; exit 1; }
+	mv $(REFERENCE_DIGESTS).new $(REFERENCE_DIGESTS)
+	cat $(REFERENCE_DIGESTS)
+	@echo "reference-digests: against the committed table:"
+	@git show HEAD:$(REFERENCE_DIGESTS) 2>/dev/null | awk -F '  +' '/^#/ {next} \
+	  FILENAME == "-" {old[$$3] = $$1; next} \
+	  !($$3 in old) {print "  new:   " $$3; ++n; next} \
+	  old[$$3] != $$1 {print "  moved: " $$3; ++n} {delete old[$$3]} \
+	  END {for (name in old) {print "  gone:  " name; ++n} if (!n) print "  no row differs"}' \
+	  - $(REFERENCE_DIGESTS)
+
 # The Debian package, built by CPack from the release build: build/runes_VERSION_ARCH.deb.
 package: build
 	cd build && cpack -G DEB
 
-# Installs the package with apt-get, plays the installed program headless, removes it again.
+# Lints each package (lintian, warnings fail), installs it with apt-get, plays the installed
+# program headless, removes it again.
 package-test: package
 	tools/check_package.sh build
 
@@ -85,7 +102,10 @@ web-icons: build
 
 # The page in headless chromium against the native headless snapshots, and the key table.
 web-test: build web tests/web/node_modules/.package-lock.json
-	cd tests/web && node --test
+	cd tests/web && node --test | tee ../../build-web/web-test-summary.txt; status=$${PIPESTATUS[0]}; \
+	  if [ "$${CI:-}" = true ] && ! grep -q '^# skipped 0$$' ../../build-web/web-test-summary.txt; then \
+	    echo "In CI no browser test may skip: .ci/run installs what each one needs."; status=1; fi; \
+	  exit $$status
 
 # The page's size compressed, its load-to-title time and the CPU it uses while it waits.
 web-measure: web tests/web/node_modules/.package-lock.json

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "display/console.hpp"
-#include "platform/png.hpp"
+#include "platform/posix/png.hpp"
 #include "shell/menu_pages.hpp"
 
 namespace runes {

@@ -20,8 +20,9 @@
 #include <vector>
 
 #include "display/console.hpp"
-#include "platform/terminal.hpp"
-#include "platform/terminal_picture.hpp"
+#include "platform/posix/system_clock.hpp"
+#include "platform/terminal/terminal.hpp"
+#include "platform/terminal/terminal_picture.hpp"
 #include "shell/program.hpp"
 #include "support/pseudo_terminal.hpp"
 #include "support/recording_platform.hpp"
@@ -99,7 +100,7 @@ TerminalTraits utf8_256_colours() {
 
 void present_on_pty(benchmark::State& state, Screen const& previous, Screen const& screen) {
     testing::PseudoTerminal pty;
-    TerminalPlatform platform(pty.slave(), pty.slave(), utf8_256_colours(), runes::Clock());
+    TerminalPlatform platform(pty.slave(), pty.slave(), utf8_256_colours(), runes::system_clock());
     platform.enter_graphics();
     platform.present(previous);
     for (auto _ : state) {
@@ -144,7 +145,7 @@ private:
 void BM_KeyToLastByte(benchmark::State& state) {
     testing::PseudoTerminal pty;
     TerminalPlatform terminal(pty.slave(), pty.slave(), utf8_256_colours(),
-                              runes::Clock(TimeOfDay{12, 0, 30, 0}));
+                              runes::system_clock(TimeOfDay{12, 0, 30, 0}));
     TimedPlatform timed(terminal);
     std::thread game([&timed] {
         Console console(timed);

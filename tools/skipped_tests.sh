@@ -1,7 +1,13 @@
 #!/usr/bin/env bash
 # Says why each test that the last ctest run skipped was skipped: the last line of the test's
 # own output that is not a test framework's banner. Used by `make test` and `make sanitize`.
-# Usage: skipped_tests.sh BUILD_DIR CTEST_OUTPUT_FILE
+# In CI (CI=true) every tool a test needs is installed, so a skip there is a failure (status 1).
+usage="usage: tools/skipped_tests.sh BUILD_DIR CTEST_OUTPUT_FILE"
+case "${1:-}" in
+    -h | --help) echo "$usage"; exit 0 ;;
+    -*) echo "skipped_tests: unknown option '$1'; $usage" >&2; exit 2 ;;
+esac
+[ $# -eq 2 ] || { echo "skipped_tests: expected two arguments; $usage" >&2; exit 2; }
 build=$1 summary=$2
 log="$build/Testing/Temporary/LastTest.log"
 [ -f "$log" ] && [ -f "$summary" ] || exit 0
@@ -17,3 +23,7 @@ while IFS= read -r name; do
         END { print last }' "$log")
     echo "  $name: ${reason:-(the test said nothing)}"
 done <<<"$skipped"
+if [ "${CI:-}" = true ]; then
+    echo "In CI no test may skip: .ci/run installs what each one needs."
+    exit 1
+fi

@@ -4,11 +4,11 @@
 #include <string>
 #include <string_view>
 
-#include "platform/printable.hpp"
-#include "platform/standard_output.hpp"
 #include "shell/journal.hpp"
 #include "shell/options.hpp"
 #include "shell/reading_text.hpp"
+#include "text/printable.hpp"
+#include "text/time_text.hpp"
 
 namespace runes {
 namespace {
@@ -94,17 +94,17 @@ Reading cast_reading(ReadingKind kind, RuneDraw& rune_draw, Clock const& clock) 
     return reading;
 }
 
-int run_cast(std::span<char const* const> arguments) {
+int run_cast(std::span<char const* const> arguments, SystemServices& system) {
     CastOptions options;
     try {
         options = parse_cast_options(arguments);
     } catch (UsageError const& error) {
         return say(error.what(), ExitStatus::usage_error);
     }
-    Clock const clock(options.clock);
+    Clock const clock = system.clock(options.clock);
     std::optional<JournalRecorder> journal;
     try {
-        if (options.journal) journal.emplace(*options.journal, clock);
+        if (options.journal) journal.emplace(*options.journal, clock, system);
     } catch (JournalError const& error) {
         return say(error.what(), ExitStatus::platform_failed);
     }
@@ -113,8 +113,8 @@ int run_cast(std::span<char const* const> arguments) {
     Reading const reading = cast_reading(options.kind, rune_draw, clock);
     std::string const text = options.format == CastFormat::json
                                  ? reading_as_json(reading, when, JsonDetail::whole)
-                                 : reading_as_text(reading, when, standard_output_width());
-    if (std::string const failure = write_standard_output(text); !failure.empty())
+                                 : reading_as_text(reading, when, system.output_width());
+    if (std::string const failure = system.write_output(text); !failure.empty())
         return say("cannot write the reading: " + failure, ExitStatus::platform_failed);
     if (journal) {
         journal->record(reading, when);

@@ -6,10 +6,11 @@
 #include <optional>
 #include <span>
 
+#include "display/clock.hpp"
 #include "display/platform.hpp"
-#include "platform/clock.hpp"
 #include "readings/reading.hpp"
 #include "readings/rune_draw.hpp"
+#include "shell/system_services.hpp"
 
 namespace runes {
 
@@ -29,6 +30,6 @@ CastOptions parse_cast_options(std::span<char const* const> arguments);
 Reading cast_reading(ReadingKind kind, RuneDraw& rune_draw, Clock const& clock);
 
 // The whole command; returns the exit code.
-int run_cast(std::span<char const* const> arguments);
+int run_cast(std::span<char const* const> arguments, SystemServices& system);
 
 }  // namespace runes

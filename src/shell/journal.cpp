@@ -1,19 +1,20 @@
-// The journal's recorder and its listing command.
+// The journal's recorder, its reading in pieces, and its listing command.
 #include "shell/journal.hpp"
 
 #include <string_view>
+#include <vector>
 
-#include "platform/printable.hpp"
-#include "platform/standard_output.hpp"
 #include "shell/journal_lines.hpp"
 #include "shell/options.hpp"
+#include "text/printable.hpp"
 
 namespace runes {
 namespace {
 
-JournalFile open_journal(std::filesystem::path const& path) {
+std::unique_ptr<JournalAppender> open_journal(std::filesystem::path const& path,
+                                              SystemServices& system) {
     try {
-        return JournalFile(path);
+        return system.append_to_journal(path);
     } catch (JournalFileError const& error) {
         throw JournalError("cannot open the journal " + quote(path.string()) + ": " + error.what());
     }
@@ -35,22 +36,62 @@ int say(std::string const& message, ExitStatus status) {
     return exit_code(status);
 }
 
+// What of `pending` can go on: its whole lines. What is left is the start of a line; one that is
+// too long already is dropped, and so is the rest of it when it comes.
+void pass_whole_lines(std::string& pending, bool& dropping, JournalRead& read,
+                      std::function<void(std::string_view)> const& take_lines) {
+    if (dropping) {
+        std::size_t const end = pending.find('\n');
+        if (end == std::string::npos) {
+            pending.clear();
+            return;
+        }
+        pending.erase(0, end + 1);
+        dropping = false;
+    }
+    std::size_t const last_end = pending.rfind('\n');
+    if (last_end != std::string::npos) {
+        take_lines(std::string_view(pending).substr(0, last_end + 1));
+        pending.erase(0, last_end + 1);
+    }
+    if (pending.size() > k_longest_journal_line) {
+        ++read.overlong_lines;
+        pending.clear();
+        dropping = true;
+    }
+}
+
 }  // namespace
 
-JournalRecorder::JournalRecorder(std::filesystem::path const& path, Clock clock)
-    : m_path(path), m_clock(clock), m_file(open_journal(path)) {}
+JournalRecorder::JournalRecorder(std::filesystem::path const& path, Clock clock,
+                                 SystemServices& system)
+    : m_path(path), m_clock(clock), m_file(open_journal(path, system)) {}
 
 void JournalRecorder::record(Reading const& reading, LocalDateTime when) {
-    m_file.append_line(journal_line(reading, when));
+    m_file->append_line(journal_line(reading, when));
 }
 
 std::string JournalRecorder::failure_message() const {
-    if (m_file.failure().empty()) return {};
+    if (m_file->failure().empty()) return {};
     return "a reading could not be written to the journal " + quote(m_path.string()) + ": " +
-           m_file.failure();
+           m_file->failure();
 }
 
-int run_journal(std::span<char const* const> arguments) {
+JournalRead read_journal_lines(JournalReader& journal,
+                               std::function<void(std::string_view lines)> const& take_lines) {
+    JournalRead read;
+    std::string pending;
+    bool dropping = false;
+    std::vector<char> buffer(64 * 1024);
+    while (std::size_t const got = journal.read(buffer)) {
+        pending.append(buffer.data(), got);
+        pass_whole_lines(pending, dropping, read, take_lines);
+    }
+    if (!pending.empty() && !dropping) take_lines(pending);  // a last line without its newline
+    return read;
+}
+
+int run_journal(std::span<char const* const> arguments, SystemServices& system) {
     std::filesystem::path path;
     try {
         path = parse_journal_arguments(arguments);
@@ -58,16 +99,17 @@ int run_journal(std::span<char const* const> arguments) {
         return say(error.what(), ExitStatus::usage_error);
     }
     // The list goes out as the journal is read, so a journal of any size takes little memory.
-    std::size_t const width = standard_output_width();
+    std::size_t const width = system.output_width();
     std::size_t skipped = 0;
     std::string write_failure;
     auto const list_lines = [&](std::string_view lines) {
         JournalListing const listing = list_journal(lines, width);
         skipped += listing.skipped;
-        if (write_failure.empty()) write_failure = write_standard_output(listing.text);
+        if (write_failure.empty()) write_failure = system.write_output(listing.text);
     };
     try {
-        skipped += read_journal_file(path, list_lines).overlong_lines;
+        std::unique_ptr<JournalReader> const journal = system.read_journal(path);
+        skipped += read_journal_lines(*journal, list_lines).overlong_lines;
     } catch (JournalFileError const& error) {
         return say("cannot read the journal " + quote(path.string()) + ": " + error.what(),
                    ExitStatus::platform_failed);

@@ -2,14 +2,18 @@
 // `runes journal FILE`, which lists them. Built by shell/main and used by shell/cast.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
-#include "platform/clock.hpp"
-#include "platform/journal_file.hpp"
+#include "display/clock.hpp"
 #include "readings/reading.hpp"
+#include "shell/system_services.hpp"
 
 namespace runes {
 
@@ -22,7 +26,7 @@ public:
 class JournalRecorder final : public ReadingObserver {
 public:
     // Opens the journal before anything is drawn; throws JournalError.
-    JournalRecorder(std::filesystem::path const& path, Clock clock);
+    JournalRecorder(std::filesystem::path const& path, Clock clock, SystemServices& system);
 
     // Appends the reading with the local date and time at which it finished.
     void reading_finished(Reading const& reading) override {
@@ -35,10 +39,23 @@ public:
 private:
     std::filesystem::path m_path;
     Clock m_clock;
-    JournalFile m_file;
+    std::unique_ptr<JournalAppender> m_file;
 };
 
+// A journal is read a piece at a time, so one of any size is listed in bounded memory: no line
+// of the game's is near this long, and a longer one is dropped whole.
+inline constexpr std::size_t k_longest_journal_line = 64 * 1024;
+
+struct JournalRead {
+    std::size_t overlong_lines = 0;  // dropped, being longer than k_longest_journal_line
+};
+
+// Hands the journal's lines to `take_lines` in runs of whole lines (each but perhaps the file's
+// last ending in '\n'), in order; throws JournalFileError.
+JournalRead read_journal_lines(JournalReader& journal,
+                               std::function<void(std::string_view lines)> const& take_lines);
+
 // `runes journal FILE` without the word "journal"; prints the list and returns the exit code.
-int run_journal(std::span<char const* const> arguments);
+int run_journal(std::span<char const* const> arguments, SystemServices& system);
 
 }  // namespace runes

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "runes/catalogue.hpp"
-#include "shell/json.hpp"
 #include "shell/reading_text.hpp"
 #include "shell/text_wrap.hpp"
+#include "text/json.hpp"
 
 namespace runes {
 namespace {

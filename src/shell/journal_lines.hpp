@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/clock.hpp"
+#include "display/clock.hpp"
 #include "readings/reading.hpp"
 
 namespace runes {

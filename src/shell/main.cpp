@@ -5,7 +5,7 @@
 
 #ifdef __EMSCRIPTEN__
 
-#include "platform/web.hpp"
+#include "platform/web/web.hpp"
 
 int main() {
     std::optional<runes::Clock> const clock = runes::page_clock();
@@ -24,17 +24,19 @@ int main() {
 #include <string>
 #include <utility>
 
-#include "platform/headless.hpp"
-#include "platform/key_file.hpp"
-#include "platform/key_script.hpp"
-#include "platform/printable.hpp"
-#include "platform/standard_output.hpp"
-#include "platform/terminal.hpp"
-#include "platform/window_loader.hpp"
+#include "platform/headless/headless.hpp"
+#include "platform/posix/key_file.hpp"
+#include "platform/posix/posix_services.hpp"
+#include "platform/posix/snapshot_folder.hpp"
+#include "platform/posix/standard_output.hpp"
+#include "platform/posix/window_loader.hpp"
+#include "platform/terminal/terminal.hpp"
 #include "shell/cast.hpp"
 #include "shell/journal.hpp"
 #include "shell/options.hpp"
 #include "shell/usage.hpp"
+#include "text/key_script.hpp"
+#include "text/printable.hpp"
 
 #ifndef RUNES_VERSION
 #define RUNES_VERSION "unknown"
@@ -95,8 +97,10 @@ std::unique_ptr<Platform> make_platform(Options const& options, std::unique_ptr<
                                         Clock clock) {
     switch (options.platform) {
         case PlatformChoice::headless:
-            return std::make_unique<HeadlessPlatform>(std::move(keys), clock, options.snapshot_dir,
-                                                      snapshot_picture(options));
+            return std::make_unique<HeadlessPlatform>(
+                std::move(keys), clock,
+                options.snapshot_dir ? open_snapshot_folder(*options.snapshot_dir) : nullptr,
+                snapshot_picture(options));
         case PlatformChoice::window:
             return make_window_platform(options, clock);
         case PlatformChoice::terminal:
@@ -107,12 +111,12 @@ std::unique_ptr<Platform> make_platform(Options const& options, std::unique_ptr<
     return make_automatic_platform(options, clock);
 }
 
-int play(Options const& options, std::unique_ptr<KeySource> keys) {
+int play(Options const& options, std::unique_ptr<KeySource> keys, SystemServices& system) {
     // The one clock of the run: every platform reads the time of day from it.
-    Clock const clock(options.clock);
+    Clock const clock = system.clock(options.clock);
     std::optional<JournalRecorder> journal;
     try {
-        if (options.journal) journal.emplace(*options.journal, clock);
+        if (options.journal) journal.emplace(*options.journal, clock, system);
     } catch (JournalError const& error) {
         report(error.what());
         return exit_code(ExitStatus::platform_failed);
@@ -145,9 +149,10 @@ int play(Options const& options, std::unique_ptr<KeySource> keys) {
 
 int run(std::span<char const* const> arguments) {
     // The commands that print instead of playing come first on the command line.
+    PosixServices system;
     std::string_view const command = arguments.empty() ? "" : arguments[0];
-    if (command == "cast") return run_cast(arguments.subspan(1));
-    if (command == "journal") return run_journal(arguments.subspan(1));
+    if (command == "cast") return run_cast(arguments.subspan(1), system);
+    if (command == "journal") return run_journal(arguments.subspan(1), system);
     Options options;
     std::unique_ptr<KeySource> keys;  // the headless script, checked before anything is drawn
     try {
@@ -162,7 +167,7 @@ int run(std::span<char const* const> arguments) {
         report(error.what());
         return exit_code(ExitStatus::usage_error);
     }
-    return play(options, std::move(keys));
+    return play(options, std::move(keys), system);
 }
 
 }  // namespace

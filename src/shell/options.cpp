@@ -1,34 +1,18 @@
-// Command-line parsing. Options take their value as the next argument or after '='.
+// Command-line parsing from one table of options. Options take their value as the next argument
+// or after '='; an option that takes a value may be given once.
 #include "shell/options.hpp"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <string_view>
 #include <vector>
 
-#include "platform/clock.hpp"
-#include "platform/printable.hpp"
+#include "text/printable.hpp"
+#include "text/time_text.hpp"
 
 namespace runes {
 namespace {
-
-struct Reader {
-    std::span<char const* const> arguments;
-    std::size_t next = 0;
-    std::vector<std::string_view> given;  // the options that took a value so far
-
-    // The value of an option written as "--name VALUE" or "--name=VALUE"; once per option, as
-    // a second value would silently replace the first.
-    std::string value(std::string_view name, std::optional<std::string_view> inline_value) {
-        if (std::find(given.begin(), given.end(), name) != given.end())
-            throw UsageError("option '" + std::string(name) + "' is given twice");
-        given.push_back(name);
-        if (inline_value) return std::string(*inline_value);
-        if (next >= arguments.size())
-            throw UsageError("option '" + std::string(name) + "' needs a value");
-        return arguments[next++];
-    }
-};
 
 void choose_platform(Options& options, PlatformChoice choice, std::string_view name) {
     if (options.platform != PlatformChoice::automatic && options.platform != choice)
@@ -56,13 +40,63 @@ Size parse_snapshot_size(std::string const& text) {
         valid = height.ec == std::errc() && height.ptr == end;
     }
     if (!valid || size.width < 1 || size.width > 8192 || size.height < 1 || size.height > 8192)
-        throw UsageError("--snapshot-size takes WIDTHxHEIGHT such as 1280x960, each from 1 to "
-                         "8192, not " + quote(text));
+        throw UsageError(
+            "--snapshot-size takes WIDTHxHEIGHT such as 1280x960, each from 1 to "
+            "8192, not " +
+            quote(text));
     return size;
 }
 
-void no_value(std::string_view name, std::optional<std::string_view> inline_value) {
-    if (inline_value) throw UsageError("option '" + std::string(name) + "' takes no value");
+TimeOfDay parse_clock(std::string const& text) {
+    std::optional<TimeOfDay> const time = parse_time_of_day(text);
+    if (!time)
+        throw UsageError("--clock takes a time HH:MM:SS.hh such as 12:34:56.78, not " +
+                         quote(text));
+    return *time;
+}
+
+std::string non_empty(std::string const& value, char const* complaint) {
+    if (value.empty()) throw UsageError(complaint);
+    return value;
+}
+
+enum class Takes { nothing, value };
+
+// What an option does to the options; `value` is empty for an option that takes none.
+using Apply = void (*)(Options& options, std::string const& value);
+
+struct OptionRule {
+    std::string_view name;
+    Takes takes;
+    Apply apply;
+};
+
+// clang-format off
+constexpr std::array k_option_rules = {
+    OptionRule{"--help",          Takes::nothing, [](Options& o, std::string const&) { o.help = true; }},
+    OptionRule{"-h",              Takes::nothing, [](Options& o, std::string const&) { o.help = true; }},
+    OptionRule{"--version",       Takes::nothing, [](Options& o, std::string const&) { o.version = true; }},
+    OptionRule{"--headless",      Takes::nothing, [](Options& o, std::string const&) { choose_platform(o, PlatformChoice::headless, "--headless"); }},
+    OptionRule{"--terminal",      Takes::nothing, [](Options& o, std::string const&) { choose_platform(o, PlatformChoice::terminal, "--terminal"); }},
+    OptionRule{"--window",        Takes::nothing, [](Options& o, std::string const&) { choose_platform(o, PlatformChoice::window, "--window"); }},
+    OptionRule{"--keys",          Takes::value,   [](Options& o, std::string const& v) { o.key_script = v; }},
+    OptionRule{"--keys-file",     Takes::value,   [](Options& o, std::string const& v) { o.key_file = non_empty(v, "--keys-file needs a file name, or '-' for standard input"); }},
+    OptionRule{"--clock",         Takes::value,   [](Options& o, std::string const& v) { o.clock = parse_clock(v); }},
+    OptionRule{"--snapshots",     Takes::value,   [](Options& o, std::string const& v) { o.snapshot_dir = non_empty(v, "--snapshots needs a folder name"); }},
+    OptionRule{"--snapshot-size", Takes::value,   [](Options& o, std::string const& v) { o.snapshot_size = parse_snapshot_size(v); }},
+    OptionRule{"--journal",       Takes::value,   [](Options& o, std::string const& v) { o.journal = non_empty(v, "--journal needs a file name"); }},
+    OptionRule{"--scale",         Takes::value,   [](Options& o, std::string const& v) { o.scale = parse_scale(v); }},
+    OptionRule{"--fullscreen",    Takes::nothing, [](Options& o, std::string const&) { o.fullscreen = true; }},
+    OptionRule{"--square-pixels", Takes::nothing, [](Options& o, std::string const&) { o.square_pixels = true; }},
+};
+// clang-format on
+
+OptionRule const& rule_of(std::string_view name) {
+    auto const rule = std::find_if(k_option_rules.begin(), k_option_rules.end(),
+                                   [name](OptionRule const& r) { return r.name == name; });
+    if (rule == k_option_rules.end())
+        throw UsageError("unknown option " + quote(name) + " (try 'runes --help')");
+    return *rule;
 }
 
 void check_combination(Options const& options) {
@@ -82,64 +116,29 @@ void check_combination(Options const& options) {
 
 Options parse_options(std::span<char const* const> arguments) {
     Options options;
-    Reader reader{arguments, 0, {}};
-    while (reader.next < arguments.size()) {
-        std::string_view argument = arguments[reader.next++];
+    std::vector<std::string_view> given;  // the options that took a value so far
+    for (std::size_t next = 0; next < arguments.size();) {
+        std::string_view name = arguments[next++];
         std::optional<std::string_view> inline_value;
-        if (std::size_t const equals = argument.find('=');
-            argument.starts_with("--") && equals != std::string_view::npos) {
-            inline_value = argument.substr(equals + 1);
-            argument = argument.substr(0, equals);
+        if (std::size_t const equals = name.find('=');
+            name.starts_with("--") && equals != std::string_view::npos) {
+            inline_value = name.substr(equals + 1);
+            name = name.substr(0, equals);
         }
-        if (argument == "--help" || argument == "-h") {
-            options.help = true;
-        } else if (argument == "--version") {
-            options.version = true;
-        } else if (argument == "--headless") {
-            choose_platform(options, PlatformChoice::headless, argument);
-        } else if (argument == "--terminal") {
-            choose_platform(options, PlatformChoice::terminal, argument);
-        } else if (argument == "--window") {
-            choose_platform(options, PlatformChoice::window, argument);
-        } else if (argument == "--keys") {
-            options.key_script = reader.value(argument, inline_value);
-            continue;
-        } else if (argument == "--keys-file") {
-            options.key_file = reader.value(argument, inline_value);
-            if (options.key_file->empty())
-                throw UsageError("--keys-file needs a file name, or '-' for standard input");
-            continue;
-        } else if (argument == "--clock") {
-            std::string const text = reader.value(argument, inline_value);
-            options.clock = parse_time_of_day(text);
-            if (!options.clock)
-                throw UsageError("--clock takes a time HH:MM:SS.hh such as 12:34:56.78, not " +
-                                 quote(text));
-            continue;
-        } else if (argument == "--snapshots") {
-            std::string const dir = reader.value(argument, inline_value);
-            if (dir.empty()) throw UsageError("--snapshots needs a folder name");
-            options.snapshot_dir = dir;
-            continue;
-        } else if (argument == "--snapshot-size") {
-            options.snapshot_size = parse_snapshot_size(reader.value(argument, inline_value));
-            continue;
-        } else if (argument == "--journal") {
-            std::string const file = reader.value(argument, inline_value);
-            if (file.empty()) throw UsageError("--journal needs a file name");
-            options.journal = file;
-            continue;
-        } else if (argument == "--scale") {
-            options.scale = parse_scale(reader.value(argument, inline_value));
-            continue;
-        } else if (argument == "--fullscreen") {
-            options.fullscreen = true;
-        } else if (argument == "--square-pixels") {
-            options.square_pixels = true;
+        OptionRule const& rule = rule_of(name);
+        std::string value;
+        if (rule.takes == Takes::nothing) {
+            if (inline_value) throw UsageError("option '" + std::string(name) + "' takes no value");
         } else {
-            throw UsageError("unknown option " + quote(argument) + " (try 'runes --help')");
+            // A second value would silently replace the first.
+            if (std::find(given.begin(), given.end(), name) != given.end())
+                throw UsageError("option '" + std::string(name) + "' is given twice");
+            given.push_back(name);
+            if (!inline_value && next >= arguments.size())
+                throw UsageError("option '" + std::string(name) + "' needs a value");
+            value = inline_value ? std::string(*inline_value) : std::string(arguments[next++]);
         }
-        no_value(argument, inline_value);
+        rule.apply(options, value);
     }
     if (!options.help && !options.version) check_combination(options);
     return options;

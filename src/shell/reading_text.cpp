@@ -3,8 +3,8 @@
 
 #include <array>
 
-#include "shell/json.hpp"
 #include "shell/text_wrap.hpp"
+#include "text/json.hpp"
 
 namespace runes {
 namespace {

@@ -5,8 +5,8 @@
 #include <array>
 #include <vector>
 
-#include "platform/key_script.hpp"
 #include "shell/text_wrap.hpp"
+#include "text/key_script.hpp"
 
 namespace runes {
 namespace {
@@ -72,9 +72,10 @@ Window options:
   --square-pixels     show 640 x 350 without the 4:3 correction
 
 Headless options:
-)" + wrap_words(key_name_list(), k_help_width,
-                  "  --keys SCRIPT       the key presses in order: printable characters, and",
-                  k_option_indent) +
+)" +
+           wrap_words(key_name_list(), k_help_width,
+                      "  --keys SCRIPT       the key presses in order: printable characters, and",
+                      k_option_indent) +
            R"(  --keys-file FILE    the same script read from FILE as the game plays ('-' is
                       standard input); line ends are no keys
   --snapshots DIR     write DIR/0001.png, 0002.png, ... at every key wait, once

@@ -17,9 +17,9 @@
 #include "e2e/snapshot_reader.hpp"
 #include "runes/catalogue.hpp"
 #include "shell/journal_lines.hpp"
-#include "shell/json.hpp"
 #include "support/scratch_folder.hpp"
 #include "support/screen_text.hpp"
+#include "text/json.hpp"
 
 namespace runes {
 namespace {

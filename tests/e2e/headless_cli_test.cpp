@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <png.h>
-
 #include <algorithm>
 #include <array>
 #include <filesystem>
@@ -23,7 +21,9 @@ namespace runes {
 namespace {
 
 namespace fs = std::filesystem;
+using runes::testing::read_rgb;
 using runes::testing::read_snapshot;
+using runes::testing::RgbPicture;
 using runes::testing::run_binary;
 using runes::testing::RunResult;
 using runes::testing::RunSettings;
@@ -31,29 +31,6 @@ using runes::testing::slurp;
 using runes::testing::StandardOutput;
 using runes::testing::text_at;
 using ::testing::HasSubstr;
-
-struct RgbPicture {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> rgb;
-    std::array<std::uint8_t, 3> at(int x, int y) const {
-        std::size_t const i = (static_cast<std::size_t>(y) * width + x) * 3;
-        return {rgb[i], rgb[i + 1], rgb[i + 2]};
-    }
-};
-
-RgbPicture read_rgb(fs::path const& path) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    RgbPicture picture;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return picture;
-    image.format = PNG_FORMAT_RGB;
-    picture.rgb.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr)) return picture;
-    picture.width = static_cast<int>(image.width);
-    picture.height = static_cast<int>(image.height);
-    return picture;
-}
 
 class HeadlessCli : public runes::testing::ScratchFolderTest {
 protected:
@@ -180,7 +157,8 @@ TEST_F(HeadlessCli, HelpAndVersionAnswerOnStandardOutput) {
 TEST_F(HeadlessCli, SnapshotSizeShowsEveryPageAsAWindowOfThatSize) {
     ASSERT_EQ(run_headless("  ").status, 3);
     std::vector<RgbPicture> screens;
-    for (int n = 1; n <= 3; ++n) screens.push_back(read_rgb(snapshot(n)));
+    for (int n = 1; n <= 3; ++n)
+        screens.push_back(read_rgb(snapshot(n)));
     fs::remove_all(snapshots());
     // Twice the size with square pixels: every pixel of the screen as a 2 x 2 block.
     ASSERT_EQ(run({"--headless", "--keys", "  ", "--clock", "12:00:30.00", "--snapshots",

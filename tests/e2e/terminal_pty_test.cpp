@@ -18,9 +18,10 @@
 
 #include "e2e/run_binary.hpp"
 #include "e2e/snapshot_reader.hpp"
-#include "platform/terminal_picture.hpp"
+#include "platform/terminal/terminal_picture.hpp"
 #include "support/pseudo_terminal.hpp"
 #include "support/terminal_screen.hpp"
+#include "text/utf8.hpp"
 
 namespace runes {
 namespace {

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "shell/journal_lines.hpp"
-#include "shell/json.hpp"
+#include "text/json.hpp"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/key_script.hpp"
-#include "platform/printable.hpp"
+#include "text/key_script.hpp"
+#include "text/printable.hpp"
 
 namespace runes {
 namespace {

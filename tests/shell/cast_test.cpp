@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "platform/posix/system_clock.hpp"
 #include "shell/options.hpp"
 #include "shell/program.hpp"
 #include "support/recording_platform.hpp"
@@ -88,7 +89,7 @@ TEST(CastReading, DrawsTheRunesTheGameDrawsFirstAtThatClock) {
              {Case{ReadingKind::one_rune, "2  "}, Case{ReadingKind::three_rune, "3    "},
               Case{ReadingKind::six_rune, "4       "}}) {
             RuneDraw cast_draw;
-            Reading const cast = cast_reading(c.kind, cast_draw, Clock(time));
+            Reading const cast = cast_reading(c.kind, cast_draw, system_clock(time));
 
             runes::testing::RecordingPlatform platform(std::string("  ") + c.menu_keys, time);
             Console console(platform);
@@ -100,10 +101,10 @@ TEST(CastReading, DrawsTheRunesTheGameDrawsFirstAtThatClock) {
         }
     }
     RuneDraw draw;
-    EXPECT_EQ(cast_reading(ReadingKind::six_rune, draw, Clock(TimeOfDay{12, 0, 30, 0})),
+    EXPECT_EQ(cast_reading(ReadingKind::six_rune, draw, system_clock(TimeOfDay{12, 0, 30, 0})),
               (Reading{ReadingKind::six_rune, {12, 10, 5, 14, 10, 6}}));
     // The same RuneDraw goes on where it left off, as the game's readings do.
-    EXPECT_EQ(cast_reading(ReadingKind::three_rune, draw, Clock(TimeOfDay{12, 0, 30, 0})),
+    EXPECT_EQ(cast_reading(ReadingKind::three_rune, draw, system_clock(TimeOfDay{12, 0, 30, 0})),
               (Reading{ReadingKind::three_rune, {12, 17, 9}}));
 }
 

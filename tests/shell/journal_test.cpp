@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/journal_file.hpp"
+#include "platform/posix/journal_file.hpp"
+#include "platform/posix/posix_services.hpp"
+#include "platform/posix/system_clock.hpp"
 #include "shell/journal_lines.hpp"
 #include "shell/reading_text.hpp"
 #include "support/scratch_folder.hpp"
@@ -112,6 +114,7 @@ TEST(JournalLines, ASixRuneReadingWrapsUnderItsRunes) {
 class JournalFileTest : public runes::testing::ScratchFolderTest {
 protected:
     fs::path const& dir() const { return scratch(); }
+    PosixServices m_system;
 };
 
 // A journal far larger than one read, with a line too long to be a reading in its middle: the
@@ -124,10 +127,12 @@ TEST_F(JournalFileTest, AJournalIsReadInRunsOfWholeLines) {
     std::string const after = line + line.substr(0, line.size() - 1);  // no newline at the end
     fs::path const path = dir() / "journal";
     std::ofstream(path, std::ios::binary)
-        << before << std::string(3 * k_longest_journal_line, 'x') << "\n" << after;
+        << before << std::string(3 * k_longest_journal_line, 'x') << "\n"
+        << after;
     std::string read_back;
     std::size_t runs = 0;
-    JournalRead const read = read_journal_file(path, [&](std::string_view lines) {
+    JournalFileReader reader(path);
+    JournalRead const read = read_journal_lines(reader, [&](std::string_view lines) {
         ++runs;
         read_back += lines;
         EXPECT_TRUE(lines.ends_with('\n') || lines == line.substr(0, line.size() - 1));
@@ -135,21 +140,21 @@ TEST_F(JournalFileTest, AJournalIsReadInRunsOfWholeLines) {
     EXPECT_EQ(read.overlong_lines, 1u);
     EXPECT_EQ(read_back, before + after);
     EXPECT_GT(runs, 2u);
-    EXPECT_THROW(read_journal_file(dir() / "missing", [](std::string_view) {}), JournalFileError);
+    EXPECT_THROW(m_system.read_journal(dir() / "missing"), JournalFileError);
 }
 
 TEST_F(JournalFileTest, AppendsToWhatIsThereAndCreatesTheFilePrivate) {
     fs::path const path = dir() / "journal";
-    Clock const clock(TimeOfDay{12, 0, 30, 0});
+    Clock const clock = system_clock(TimeOfDay{12, 0, 30, 0});
     {
-        JournalRecorder recorder(path, clock);
+        JournalRecorder recorder(path, clock, m_system);
         recorder.record({ReadingKind::one_rune, {3}}, k_when);
     }
     struct stat status {};
     ASSERT_EQ(::stat(path.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0600u);
     {
-        JournalRecorder recorder(path, clock);
+        JournalRecorder recorder(path, clock, m_system);
         recorder.reading_finished({ReadingKind::three_rune, {1, 2, 3}});
         EXPECT_EQ(recorder.failure_message(), "");
     }
@@ -168,7 +173,7 @@ TEST_F(JournalFileTest, AFileThatCannotBeOpenedIsOneLineNamingIt) {
     for (fs::path const& path :
          {dir() / "plain" / "journal", dir() / "missing" / "journal", dir()}) {
         try {
-            JournalRecorder recorder(path, Clock());
+            JournalRecorder recorder(path, system_clock(), m_system);
             ADD_FAILURE() << path << " opened";
         } catch (JournalError const& error) {
             std::string const message = error.what();
@@ -180,7 +185,7 @@ TEST_F(JournalFileTest, AFileThatCannotBeOpenedIsOneLineNamingIt) {
 
 TEST_F(JournalFileTest, AFailedWriteIsToldOnceAndNothingMoreIsWritten) {
     if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full to fill";
-    JournalRecorder recorder("/dev/full", Clock());
+    JournalRecorder recorder("/dev/full", system_clock(), m_system);
     recorder.record({ReadingKind::one_rune, {3}}, k_when);
     recorder.record({ReadingKind::one_rune, {4}}, k_when);
     std::string const message = recorder.failure_message();

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "shell/json.hpp"
 #include "shell/text_wrap.hpp"
 #include "support/scratch_folder.hpp"
+#include "text/json.hpp"
 
 namespace runes {
 namespace {

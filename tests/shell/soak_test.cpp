@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "display/console.hpp"
-#include "platform/headless.hpp"
+#include "platform/headless/headless.hpp"
+#include "platform/posix/system_clock.hpp"
 #include "shell/program.hpp"
 
 namespace runes {
@@ -30,7 +31,7 @@ TEST(Soak, HundredsOfThousandsOfRandomKeysThenTheMenuStillExits) {
     // invalid-selection page; from either, three 7s reach the exit page and end the run.
     keys.insert(keys.end(), 10, ' ');
     keys.insert(keys.end(), 3, '7');
-    HeadlessPlatform platform(keys, Clock(TimeOfDay{23, 59, 59, 50}));
+    HeadlessPlatform platform(keys, system_clock(TimeOfDay{23, 59, 59, 50}));
     Console console(platform);
     Program program(console);
     program.run();

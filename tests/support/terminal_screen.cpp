@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "platform/utf8.hpp"
+#include "text/utf8.hpp"
 
 namespace runes::testing {
 

@@ -89,10 +89,10 @@ describe("the page in a browser", { skip: k_missing ?? false }, () => {
         await context.close();
     });
 
-    test("a malformed clock in the address is named on the page and nothing starts", async () => {
+    test("a malformed clock in the address is named on the page in its own words and nothing starts", async () => {
         const { context, page } = await open_page(site, "clock=25:00");
         await page.waitForFunction(() => document.getElementById("line").textContent.includes("clock"));
-        assert.match(await page.textContent("#line"), /^runes: the page's clock must be HH:MM:SS\.hh .* not '25:00'$/);
+        assert.match(await page.textContent("#line"), /^the page's clock must be HH:MM:SS\.hh .* not '25:00'$/);
         assert.equal(await page.isHidden("#screen"), true);
         await context.close();
     });

@@ -1,0 +1,127 @@
+// The screen as terminal cells (text as text, graphics as Braille dots or stand-in characters),
+// and the escape sequences that bring a terminal from the last picture sent to the next.
+// Used by terminal.*
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "display/cell_reader.hpp"
+#include "display/screen.hpp"
+#include "platform/terminal/terminal_colours.hpp"
+#include "platform/terminal/terminal_stand_ins.hpp"
+
+namespace runes {
+
+// How the picture's graphics are drawn: Braille patterns (any UTF-8 terminal but the Linux
+// console), the Linux console's box drawing and blocks, or plain ASCII.
+enum class CharacterSet { braille, console, ascii };
+
+// How the 25 text rows fall on the terminal's rows. The game writes nothing below row 23, so a
+// terminal of 24 rows shows rows 24 and 25, which hold only lines, together in its last row.
+enum class RowLayout { full, folded };
+inline constexpr int k_folded_rows = 24;
+
+constexpr int rows_of(RowLayout layout) {
+    return layout == RowLayout::full ? k_text_rows : k_folded_rows;
+}
+
+struct TerminalCell {
+    char32_t character;  // a printable ASCII character, a Braille pattern or a stand-in
+    Rgb foreground;
+    Rgb background;
+    friend bool operator==(TerminalCell, TerminalCell) = default;
+};
+
+inline constexpr int k_picture_cells = k_text_rows * k_text_columns;
+
+// The 25 rows one to one, and the row that shows rows 24 and 25 together.
+struct TerminalPicture {
+    std::array<TerminalCell, k_picture_cells> cells{};
+    std::array<TerminalCell, k_text_columns> folded_row{};
+
+    TerminalCell& at(int row, int column) {
+        return cells[static_cast<std::size_t>((row - 1) * k_text_columns + column - 1)];
+    }
+    // The cell at a terminal row and column of the layout.
+    TerminalCell const& at(int row, int column, RowLayout layout = RowLayout::full) const {
+        if (layout == RowLayout::folded && row == k_folded_rows)
+            return folded_row[static_cast<std::size_t>(column - 1)];
+        return cells[static_cast<std::size_t>((row - 1) * k_text_columns + column - 1)];
+    }
+    friend bool operator==(TerminalPicture const&, TerminalPicture const&) = default;
+};
+
+inline constexpr char32_t k_braille_blank = 0x2800;
+inline constexpr char32_t k_full_block = 0x2588;
+
+// Reads pictures off the screen: text cells as their character; every other lit cell as the
+// Braille pattern whose dots cover its lit pixels (the full block when all are lit) or as its
+// stand-in; colours through the screen's palette.
+class PictureReader {
+public:
+    explicit PictureReader(CharacterSet characters);
+
+    TerminalPicture read(Screen const& screen) const;
+    TerminalCell cell(Screen const& screen, Cell cell) const;
+
+private:
+    using PaletteColours = std::array<Rgb, k_palette_size>;
+    void read_cell(Screen const& screen, Cell cell, PaletteColours const& colours,
+                   TerminalCell& shown) const;
+    TerminalCell folded_cell(Screen const& screen, int column, PaletteColours const& colours) const;
+    char32_t graphics_character(Glyph const& ink) const;
+
+    std::optional<StandIns> m_stand_ins;  // for every character set but Braille
+};
+
+// Remembers what the terminal shows and writes only the cells that differ from it.
+class PictureEncoder {
+public:
+    explicit PictureEncoder(ColourDepth depth) : m_depth(depth) {}
+
+    // The terminal's screen is unknown or cleared: the next picture is written whole, its top
+    // left cell at the 1-based terminal row and column given.
+    void forget(int top_row = 1, int left_column = 1);
+    // Escape sequences and characters for the cells that changed; empty when none did.
+    std::string encode(TerminalPicture const& picture, RowLayout layout = RowLayout::full);
+
+private:
+    // Where the terminal's cursor stands and which colours it has set; unknown after a reset,
+    // and the cursor after the last column.
+    struct Pen {
+        std::optional<Cell> cursor;
+        std::optional<Rgb> foreground;
+        std::optional<Rgb> background;
+    };
+
+    struct ColourCode {
+        Rgb colour;
+        Layer layer;
+        std::string code;
+    };
+
+    int changed_cells(TerminalPicture const& picture, RowLayout layout) const;
+    std::string write_cells(TerminalPicture const& picture, RowLayout layout);
+    char* move_to(char* out, int row, int column);
+    char* set_colours(char* out, TerminalCell const& cell);
+    std::string const& colour_code(Rgb colour, Layer layer);
+
+    ColourDepth m_depth;
+    std::vector<ColourCode> m_codes;
+    std::vector<char> m_buffer;
+    std::optional<TerminalPicture> m_shown;
+    RowLayout m_shown_layout = RowLayout::full;
+    int m_top_row = 1;
+    int m_left_column = 1;
+    Pen m_pen;
+};
+
+// What the terminal shows while it is too small for the picture: one centred line on a cleared
+// screen in the terminal's own colours, saying what it needs and how to leave.
+std::string too_small_message(int rows, int columns);
+
+}  // namespace runes

@@ -1,0 +1,66 @@
+// What a terminal can show, from its environment (TERM, COLORTERM, NO_COLOR, the locale) and,
+// where the locale does not say, from the terminal itself: the answer to a cursor position
+// request after one multi-byte character. Used by terminal.* and shell/main.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/terminal/key_decoder.hpp"
+#include "platform/terminal/terminal_colours.hpp"
+#include "platform/terminal/terminal_picture.hpp"
+
+namespace runes {
+
+// How the terminal encodes characters: UTF-8, one byte a character, or not known until asked.
+enum class Encoding { utf8, single_byte, ask_the_terminal };
+
+// What the terminal's font draws beyond ASCII when it speaks UTF-8.
+enum class TerminalFont { braille, console };
+
+struct TerminalTraits {
+    Encoding encoding = Encoding::utf8;
+    TerminalFont font = TerminalFont::braille;
+    ColourDepth colours = ColourDepth::standard16;
+};
+
+// The variables that decide the traits; nullopt for a variable that is not set.
+struct TerminalEnvironment {
+    std::optional<std::string> term;
+    std::optional<std::string> colorterm;
+    std::optional<std::string> no_color;
+    std::optional<std::string> locale;  // the first of LC_ALL, LC_CTYPE and LANG that is set
+};
+
+TerminalEnvironment terminal_environment();
+
+// Nullopt when TERM is unset, empty or "dumb": a terminal that cannot take cursor movement.
+std::optional<TerminalTraits> terminal_traits(TerminalEnvironment const& environment);
+
+// The traits of this process's terminal; a terminal that cannot show the game is refused with
+// PlatformExit and one line.
+TerminalTraits terminal_traits_from_environment();
+
+CharacterSet character_set(TerminalTraits const& traits);
+InputEncoding input_encoding(TerminalTraits const& traits);
+
+// Asked of a terminal whose encoding is not known: at column 1, one two-byte UTF-8 character,
+// then a cursor position request. A UTF-8 terminal answers with column 2, others with 3.
+inline constexpr std::string_view k_encoding_question = "\x1b[1;1H\xc3\xa9\x1b[6n";
+
+// A cursor position report "ESC [ row ; column R" found in the bytes a terminal sent, and where
+// it stands among them (keys typed meanwhile come before or after it).
+struct CursorReport {
+    int row;
+    int column;
+    std::size_t begin;
+    std::size_t end;
+};
+std::optional<CursorReport> find_cursor_report(std::string_view bytes);
+
+// What the answer says; no answer means a terminal that does not speak UTF-8.
+Encoding encoding_from_answer(std::optional<CursorReport> const& report);
+
+}  // namespace runes

@@ -1,0 +1,79 @@
+// The pictures folder as the desktop's user-dirs convention names it, and the picture's name.
+#include "platform/window/window_screenshot.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string_view>
+#include <system_error>
+
+#include "platform/posix/png.hpp"
+
+namespace runes {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool is_folder(fs::path const& path) {
+    std::error_code error;
+    return path.is_absolute() && fs::is_directory(path, error);
+}
+
+// The line XDG_PICTURES_DIR="$HOME/Pictures" (or an absolute path) of user-dirs.dirs.
+std::optional<fs::path> user_dirs_pictures(fs::path const& file, fs::path const& home) {
+    std::ifstream in(file);
+    constexpr std::string_view k_key = "XDG_PICTURES_DIR=\"";
+    for (std::string line; std::getline(in, line);) {
+        if (!line.starts_with(k_key) || !line.ends_with('"')) continue;
+        std::string value = line.substr(k_key.size(), line.size() - k_key.size() - 1);
+        if (value.starts_with("$HOME/")) return home / value.substr(6);
+        if (value.starts_with("/")) return fs::path(value);
+    }
+    return std::nullopt;
+}
+
+bool set(char const* value) {
+    return value != nullptr && *value != '\0';
+}
+
+}  // namespace
+
+PicturesEnvironment pictures_environment() {
+    return {std::getenv("XDG_PICTURES_DIR"), std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")};
+}
+
+fs::path pictures_folder(PicturesEnvironment const& environment) {
+    if (set(environment.pictures_dir) && is_folder(environment.pictures_dir))
+        return environment.pictures_dir;
+    fs::path const home = set(environment.home) ? fs::path(environment.home) : fs::path();
+    fs::path const config =
+        set(environment.config_home) ? fs::path(environment.config_home) : home / ".config";
+    if (!config.empty())
+        if (std::optional<fs::path> const named =
+                user_dirs_pictures(config / "user-dirs.dirs", home);
+            named && is_folder(*named))
+            return *named;
+    if (is_folder(home)) return home;
+    return fs::current_path();
+}
+
+fs::path free_picture_path(fs::path const& folder, std::tm const& when) {
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "runes-%Y-%m-%d-%H%M%S", &when);
+    fs::path path = folder / (std::string(stamp) + ".png");
+    std::error_code error;
+    for (int n = 2; fs::exists(path, error) && n < 1000; ++n)
+        path = folder / (std::string(stamp) + "-" + std::to_string(n) + ".png");
+    return path;
+}
+
+SavedPicture save_screen_picture(Screen const& screen) {
+    std::time_t const now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    SavedPicture saved{free_picture_path(pictures_folder(pictures_environment()), local), {}};
+    saved.failure = write_screen_png(saved.path, screen);
+    return saved;
+}
+
+}  // namespace runes

@@ -1,0 +1,127 @@
+#include "platform/terminal/key_decoder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace runes {
+namespace {
+
+// Feeds each read in turn; an empty read stands for a pause longer than the Esc timeout.
+std::vector<int> decode(std::vector<std::string> const& reads,
+                        InputEncoding encoding = InputEncoding::utf8) {
+    KeyDecoder decoder(encoding);
+    std::vector<int> codes;
+    for (std::string const& read : reads) {
+        if (read.empty()) decoder.time_passed();
+        for (char const byte : read)
+            decoder.feed(static_cast<std::uint8_t>(byte));
+        while (decoder.has_key())
+            codes.push_back(decoder.take_key());
+    }
+    return codes;
+}
+
+struct Case {
+    char const* what;
+    std::vector<std::string> reads;
+    std::vector<int> codes;
+};
+
+void expect_cases(std::vector<Case> const& cases, InputEncoding encoding = InputEncoding::utf8) {
+    for (Case const& c : cases)
+        EXPECT_EQ(decode(c.reads, encoding), c.codes) << c.what;
+}
+
+TEST(KeyDecoderTest, PlainAndControlKeysKeepTheirCodes) {
+    expect_cases({
+        {"letters, digits, space", {"aZ7 ~"}, {'a', 'Z', '7', ' ', '~'}},
+        {"Enter", {"\r"}, {13}},
+        {"Ctrl+C, Ctrl+Z, Ctrl+S, Ctrl+Q", {"\x03\x1a\x13\x11"}, {3, 26, 19, 17}},
+        {"Backspace as DEL or BS", {"\x7f\x08"}, {8, 8}},
+        {"Tab and Ctrl+Space", {std::string("\t\0", 2)}, {9, 0}},
+    });
+}
+
+TEST(KeyDecoderTest, EachEscapeSequenceIsOneCodeZero) {
+    expect_cases({
+        {"arrows, CSI", {"\x1b[A\x1b[B\x1b[C\x1b[D"}, {0, 0, 0, 0}},
+        {"arrows and Home/End, SS3", {"\x1bOA\x1bOD\x1bOH\x1bOF"}, {0, 0, 0, 0}},
+        {"Home/End, CSI", {"\x1b[H\x1b[F"}, {0, 0}},
+        {"1~ to 8~",
+         {"\x1b[1~\x1b[2~\x1b[3~\x1b[4~\x1b[5~\x1b[6~\x1b[7~\x1b[8~"},
+         {0, 0, 0, 0, 0, 0, 0, 0}},
+        {"F1-F4, SS3", {"\x1bOP\x1bOQ\x1bOR\x1bOS"}, {0, 0, 0, 0}},
+        {"F1-F12, 11~ to 24~", {"\x1b[11~\x1b[15~\x1b[17~\x1b[21~\x1b[24~"}, {0, 0, 0, 0, 0}},
+        {"with modifiers", {"\x1b[1;5A\x1b[15;2~\x1b[1;2P\x1bO5P"}, {0, 0, 0, 0}},
+        {"Linux console F1-F5", {"\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E"}, {0, 0, 0, 0, 0}},
+        {"rxvt shifted keys end in $", {"\x1b[2$x"}, {0, 'x'}},
+        {"Alt+letter, Alt+Enter, Alt+Backspace", {"\x1bx\x1b\r\x1b\x7f"}, {0, 0, 0}},
+        {"Alt+non-ASCII", {"\x1b\xc3\xa9"}, {0}},
+        {"type-ahead stays in order", {"a\x1b[Ab\x1bOPc"}, {'a', 0, 'b', 0, 'c'}},
+    });
+}
+
+TEST(KeyDecoderTest, AnEscPauseTellsALoneEscFromASequence) {
+    expect_cases({
+        {"lone Esc", {"\x1b", ""}, {27}},
+        {"no code before the pause", {"\x1b"}, {}},
+        {"two Esc presses", {"\x1b\x1b", ""}, {27, 27}},
+        {"Esc, then an arrow", {"\x1b\x1b[A"}, {27, 0}},
+        {"Esc, pause, then [A typed", {"\x1b", "", "[A"}, {27, '[', 'A'}},
+        {"Alt+[ or a cut-off CSI", {"\x1b[", ""}, {0}},
+        {"Alt+O", {"\x1bO", ""}, {0}},
+        {"a sequence cut by a pause", {"\x1b[1;", "", "5A"}, {0, '5', 'A'}},
+    });
+}
+
+TEST(KeyDecoderTest, SequencesSplitAcrossReadsStillDecode) {
+    expect_cases({
+        {"byte by byte", {"\x1b", "[", "1", ";", "5", "A"}, {0}},
+        {"split after ESC", {"\x1b", "[15;2~x"}, {0, 'x'}},
+        {"split inside the console's form", {"\x1b[", "[", "E"}, {0}},
+        {"split UTF-8", {"\xc3", "\xa9"}, {0x82}},
+    });
+}
+
+TEST(KeyDecoderTest, GarbageGivesOneCodeAndNoStrayCharacters) {
+    std::string const endless = "\x1b[" + std::string(100000, '1') + "A";
+    expect_cases({
+        {"unknown sequences", {"\x1b[?99z\x1b[200~\x1b[<0;1;2M"}, {0, 0, 0}},
+        {"control byte inside", {"\x1b[12\x01"}, {0, 1}},
+        {"ESC inside", {"\x1b[12\x1b[A"}, {0, 0}},
+        {"a character after SS3", {"\x1bO\x01"}, {0, 1}},
+        {"an endless sequence", {endless, "b"}, {0, 'b'}},
+        {"an endless sequence cut by a pause", {endless.substr(0, 500), "", "b"}, {0, 'b'}},
+    });
+}
+
+TEST(KeyDecoderTest, TypedCharactersGetTheirCodePage437Code) {
+    expect_cases({
+        {"e acute, u umlaut, pound", {"\xc3\xa9\xc3\xbc\xc2\xa3"}, {0x82, 0x81, 0x9c}},
+        {"box drawing, shade, alpha", {"\xe2\x94\x80\xe2\x96\x91\xce\xb1"}, {0xc4, 0xb0, 0xe0}},
+        {"no PC code: euro, emoji", {"\xe2\x82\xac\xf0\x9f\x98\x80z"}, {'z'}},
+        {"stray continuation byte", {"\xa9z"}, {'z'}},
+        {"overlong and surrogate forms", {"\xc0\xaf\xed\xa0\x80z"}, {'z'}},
+        {"cut short by ASCII", {"\xc3z"}, {'z'}},
+        {"cut short by a pause", {"\xe2\x94", "", "z"}, {'z'}},
+    });
+    expect_cases({{"Latin-1 terminal", {"\xe9\xfc\xa4z"}, {0x82, 0x81, 'z'}}},
+                 InputEncoding::latin1);
+}
+
+TEST(KeyDecoderTest, AwaitsMoreOnlyInsideAKey) {
+    KeyDecoder decoder;
+    decoder.feed(std::uint8_t{'a'});
+    EXPECT_FALSE(decoder.awaiting_more());
+    decoder.feed(std::uint8_t{0x1b});
+    EXPECT_TRUE(decoder.awaiting_more());
+    decoder.feed(std::uint8_t{'['});
+    EXPECT_TRUE(decoder.awaiting_more());
+    decoder.feed(std::uint8_t{'A'});
+    EXPECT_FALSE(decoder.awaiting_more());
+}
+
+}  // namespace
+}  // namespace runes

@@ -1,0 +1,114 @@
+#include "platform/terminal/terminal_traits.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace runes {
+namespace {
+
+using std::nullopt;
+
+TEST(TerminalTraits, ColoursFromTermColortermAndNoColor) {
+    struct Case {
+        std::optional<std::string> term;
+        std::optional<std::string> colorterm;
+        std::optional<std::string> no_color;
+        ColourDepth colours;
+    };
+    for (Case const& c : {
+             Case{"xterm", nullopt, nullopt, ColourDepth::standard16},
+             Case{"xterm-256color", nullopt, nullopt, ColourDepth::palette256},
+             Case{"tmux-256color", nullopt, nullopt, ColourDepth::palette256},
+             Case{"screen-256color", nullopt, nullopt, ColourDepth::palette256},
+             Case{"xterm-256color", "truecolor", nullopt, ColourDepth::truecolour},
+             Case{"xterm", "24bit", nullopt, ColourDepth::truecolour},
+             Case{"xterm", "yes", nullopt, ColourDepth::standard16},
+             Case{"xterm-256color", "truecolor", "1", ColourDepth::none},
+             Case{"xterm", nullopt, "", ColourDepth::standard16},  // NO_COLOR set but empty
+             Case{"linux", "truecolor", nullopt, ColourDepth::standard16},
+             Case{"linux", nullopt, "yes", ColourDepth::none},
+         }) {
+        std::optional<TerminalTraits> const traits =
+            terminal_traits({c.term, c.colorterm, c.no_color, "C.UTF-8"});
+        ASSERT_TRUE(traits) << *c.term;
+        EXPECT_EQ(traits->colours, c.colours)
+            << "TERM=" << *c.term << " COLORTERM=" << c.colorterm.value_or("(unset)")
+            << " NO_COLOR=" << c.no_color.value_or("(unset)");
+    }
+}
+
+TEST(TerminalTraits, TerminalsThatCannotMoveTheCursorAreRefused) {
+    for (std::optional<std::string> const& term :
+         {std::optional<std::string>(), std::optional<std::string>(""),
+          std::optional<std::string>("dumb")})
+        EXPECT_FALSE(terminal_traits({term, nullopt, nullopt, "C.UTF-8"}))
+            << term.value_or("(unset)");
+}
+
+TEST(TerminalTraits, TheLocaleSaysUtf8OrTheTerminalIsAsked) {
+    struct Case {
+        std::optional<std::string> locale;
+        std::optional<std::string> term;
+        Encoding encoding;
+        CharacterSet if_utf8;
+    };
+    for (Case const& c : {
+             Case{"C.UTF-8", "xterm", Encoding::utf8, CharacterSet::braille},
+             Case{"en_GB.utf8", "xterm", Encoding::utf8, CharacterSet::braille},
+             Case{"de_DE.ISO-8859-1", "xterm", Encoding::ask_the_terminal, CharacterSet::braille},
+             Case{"C", "xterm", Encoding::ask_the_terminal, CharacterSet::braille},
+             Case{nullopt, "xterm-256color", Encoding::ask_the_terminal, CharacterSet::braille},
+             Case{"C.UTF-8", "linux", Encoding::utf8, CharacterSet::console},
+             Case{nullopt, "linux", Encoding::ask_the_terminal, CharacterSet::console},
+         }) {
+        std::optional<TerminalTraits> traits =
+            terminal_traits({c.term, nullopt, nullopt, c.locale});
+        ASSERT_TRUE(traits);
+        EXPECT_EQ(traits->encoding, c.encoding) << c.locale.value_or("(unset)");
+        traits->encoding = Encoding::utf8;
+        EXPECT_EQ(character_set(*traits), c.if_utf8) << *c.term;
+        traits->encoding = Encoding::single_byte;
+        EXPECT_EQ(character_set(*traits), CharacterSet::ascii) << *c.term;
+        EXPECT_EQ(input_encoding(*traits), InputEncoding::latin1);
+    }
+}
+
+TEST(TerminalTraits, TheEncodingQuestionIsOneTwoByteCharacterThenAPositionRequest) {
+    EXPECT_EQ(k_encoding_question, "\x1b[1;1H\u00e9\x1b[6n");
+}
+
+TEST(TerminalTraits, CursorReportsAreFoundAmongTypedKeys) {
+    struct Case {
+        char const* what;
+        std::string bytes;
+        std::optional<int> column;
+        std::string rest;  // the bytes around the report: keys typed meanwhile
+    };
+    for (Case const& c : {
+             Case{"a UTF-8 terminal", "\x1b[1;2R", 2, ""},
+             Case{"a single-byte terminal", "\x1b[1;3R", 3, ""},
+             Case{"keys before and after", "ab\x1b[A\x1b[1;2Rc", 2, "ab\x1b[Ac"},
+             Case{"not yet complete", "\x1b[1;2", nullopt, "\x1b[1;2"},
+             Case{"no report, only keys", "q\x1b[15~", nullopt, "q\x1b[15~"},
+             Case{"a lone Esc first", "\x1b\x1b[12;3R", 3, "\x1b"},
+             Case{"an arrow and a number", "\x1b[1;5A\x1b[1;2R", 2, "\x1b[1;5A"},
+             Case{"nothing", "", nullopt, ""},
+         }) {
+        std::optional<CursorReport> const report = find_cursor_report(c.bytes);
+        ASSERT_EQ(report.has_value(), c.column.has_value()) << c.what;
+        std::string rest = c.bytes;
+        if (report) {
+            EXPECT_EQ(report->column, *c.column) << c.what;
+            rest.erase(report->begin, report->end - report->begin);
+        }
+        EXPECT_EQ(rest, c.rest) << c.what;
+    }
+    EXPECT_EQ(encoding_from_answer(CursorReport{1, 2, 0, 6}), Encoding::utf8);
+    EXPECT_EQ(encoding_from_answer(CursorReport{1, 3, 0, 6}), Encoding::single_byte);
+    EXPECT_EQ(encoding_from_answer(nullopt), Encoding::single_byte) << "no answer in time";
+}
+
+}  // namespace
+}  // namespace runes
