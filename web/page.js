@@ -62,7 +62,7 @@ function save() {
     if (!playing) return;
     const [width, height] = square_pixels ? [1280, 700] : [1280, 960];
     save_picture(picture.snapshot(width, height))
-        .catch((error) => console.warn("runes: not saved:", error));
+        .catch((error) => console.warn("The picture was not saved:", error));
 }
 
 function on_key_down(event) {
@@ -132,11 +132,11 @@ const page = {
 // After the title, so that it never slows the first visit; later visits then play offline.
 function register_worker() {
     navigator.serviceWorker?.register("sw.js")
-        .catch((error) => console.warn("runes: no offline play:", error));
+        .catch((error) => console.warn("No offline play, the service worker is not there:", error));
 }
 
 function failed(what) {
-    console.error("runes:", what);  // the details, for whoever looks
+    console.error("Rune Orvex stopped:", what);  // the details, for whoever looks
     stop(title_shown
         ? "Rune Orvex stopped because of a fault in the game. Reload the page to play again."
         : "Rune Orvex could not load the game. Check the connection, then reload the page to try again.",

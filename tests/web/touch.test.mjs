@@ -58,6 +58,34 @@ describe("the page on a touch screen", { skip: k_missing ?? false }, () => {
         await context.close();
     });
 
+    test("the tap that ends the game only ends it: the reload button that comes under the finger stays unpressed", async () => {
+        const ended = async (page) => {
+            await page.waitForSelector("#retry:not([hidden])", { timeout: 5000 });
+            return page.textContent("#line");
+        };
+        // Where the button stands once the game has ended, from a first game ended by keys.
+        const first = await open_page(site, `clock=${k_clock}`, k_phone_sideways);
+        await title_shown(first.page);
+        for (const key of "  7 ") await first.page.keyboard.press(key === " " ? "Space" : key);
+        await ended(first.page);
+        const button = await box_of(first.page, "#retry");
+        await first.context.close();
+
+        const { context, page, errors } = await open_page(site, `clock=${k_clock}`, k_phone_sideways);
+        await title_shown(page);
+        for (const key of "  7") await page.keyboard.press(key === " " ? "Space" : key);
+        await page.waitForFunction(() => document.getElementById("screen-text").textContent.includes("Thank"));
+        await page.evaluate(() => { window.still_this_page = true; });
+        await page.touchscreen.tap((button.left + button.right) / 2, (button.top + button.bottom) / 2);
+        assert.match(await ended(page), /has ended/);
+        await page.waitForTimeout(500);
+        assert.equal(await page.evaluate(() => window.still_this_page), true, "the page was not reloaded");
+        assert.deepEqual(errors, []);
+        await Promise.all([page.waitForEvent("load"), page.tap("#retry")]);
+        await title_shown(page);  // a tap of its own presses it
+        await context.close();
+    });
+
     test("upright, the picture takes the full width with the keys and a hint below; sideways the keys are beside it", async () => {
         const upright = await open_page(site, `clock=${k_clock}`, k_phone);
         await title_shown(upright.page);
