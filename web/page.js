@@ -90,14 +90,17 @@ function stop(text, can_retry) {
     element("retry").hidden = !can_retry;
 }
 
-// The text of the page now on the screen, for screen readers, one paragraph a line.
+// The text of the page now on the screen, one paragraph a line: for screen readers, and on an
+// upright phone to read from its top.
 function show_text(rows) {
     screen_rows = rows;
-    element("screen-text").replaceChildren(...rows.filter((row) => row !== "").map((row) => {
+    const text = element("screen-text");
+    text.replaceChildren(...rows.filter((row) => row !== "").map((row) => {
         const line = document.createElement("p");
         line.textContent = row;
         return line;
     }));
+    text.scrollTop = 0;
 }
 
 // What the game's web platform calls (src/platform/web.cpp).
