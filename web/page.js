@@ -138,6 +138,40 @@ function register_worker() {
         .catch((error) => console.warn("No offline play, the service worker is not there:", error));
 }
 
+const k_update_check_ms = 2000;   // longer, and the kept build plays
+const k_update_install_ms = 20000;
+
+function within(ms, promise) {
+    return Promise.race([promise, new Promise((resolve) => { setTimeout(() => resolve(false), ms); })]);
+}
+
+// A visit answered by a kept build first asks the server whether there is a newer one. If so,
+// its worker keeps it and takes over at once, and the page loads again from it before the game
+// has drawn anything: the player only ever sees the newest build. Offline, or with no answer in
+// time, the kept build plays. Resolves true when the page is loading again.
+async function newer_build_loaded() {
+    const workers = navigator.serviceWorker;
+    const kept = workers?.controller;
+    if (!kept) return false;
+    const taken_over = new Promise((resolve) => {
+        workers.addEventListener("controllerchange", () => resolve(true), { once: true });
+    });
+    try {
+        const registration = await workers.getRegistration();
+        if (!registration || !await within(k_update_check_ms, registration.update().then(() => true))) return false;
+        const worker = registration.installing ?? registration.waiting;
+        if (!worker && workers.controller === kept) return false;
+        const not_installed = new Promise((resolve) => {
+            worker?.addEventListener("statechange", () => { if (worker.state === "redundant") resolve(false); });
+        });
+        if (!await within(k_update_install_ms, Promise.race([taken_over, not_installed]))) return false;
+    } catch {
+        return false;  // no network, or no server: the kept build plays
+    }
+    location.reload();
+    return true;
+}
+
 function failed(what) {
     console.error("Rune Orvex stopped:", what);  // the details, for whoever looks
     stop(title_shown
@@ -157,8 +191,9 @@ function start() {
     const tap = (x, y) => keys.push(key_for_tap(screen_rows, picture.row_at(x, y)));
     attach_touch(element("screen"), tap, save);
     attach_key_buttons(element("keys"), (code) => keys.push(code), save);
-    import("./runes.js")
-        .then((module) => module.default({ page, onAbort: failed }))
+    newer_build_loaded()
+        .then((reloading) => reloading || import("./runes.js")
+            .then((module) => module.default({ page, onAbort: failed })))
         .catch(failed);
 }
 
