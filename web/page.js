@@ -148,10 +148,15 @@ function within(ms, promise) {
 // A visit answered by a kept build first asks the server whether there is a newer one. If so,
 // its worker keeps it and takes over at once, and the page loads again from it before the game
 // has drawn anything: the player only ever sees the newest build. Offline, or with no answer in
-// time, the kept build plays. Resolves true when the page is loading again.
+// time, the kept build plays. Resolves true when the page is loading again; the page loaded
+// again (marked in its history entry, which a reload keeps) plays without asking once more.
 async function newer_build_loaded() {
     const workers = navigator.serviceWorker;
     const kept = workers?.controller;
+    if (history.state?.runes_newest_build) {
+        history.replaceState(null, "");
+        return false;
+    }
     if (!kept) return false;
     const taken_over = new Promise((resolve) => {
         workers.addEventListener("controllerchange", () => resolve(true), { once: true });
@@ -168,6 +173,7 @@ async function newer_build_loaded() {
     } catch {
         return false;  // no network, or no server: the kept build plays
     }
+    history.replaceState({ runes_newest_build: true }, "");
     location.reload();
     return true;
 }

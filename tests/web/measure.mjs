@@ -91,6 +91,9 @@ async function report_reload_times(browser, url) {
         await page.goto(url);
         await title_shown_ms(page);
         await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+        // As a later visit finds it: chromium holds back a worker's first update check for a
+        // second or two after it has installed.
+        await page.waitForTimeout(3000);
         await context.setOffline(offline);
         const times = [];
         for (let load = 0; load < k_loads; ++load) {
