@@ -1,6 +1,6 @@
 // The page around the game: starts the WebAssembly module, queues key presses and taps in the
 // order made, shows the picture and its text, and says in words when the game cannot go on.
-// Loaded by index.html; runes.js calls back through `page` (src/platform/web.cpp).
+// Loaded by index.html; runes.js calls back through `page` (src/platform/web/web.cpp).
 import { is_save_press, key_code } from "./keys.js";
 import { Picture } from "./picture.js";
 import { save_picture } from "./save.js";
@@ -103,7 +103,7 @@ function show_text(rows) {
     text.scrollTop = 0;
 }
 
-// What the game's web platform calls (src/platform/web.cpp).
+// What the game's web platform calls (src/platform/web/web.cpp).
 const page = {
     fixed_clock: query.get("clock"),
     enter_graphics(draw) {
