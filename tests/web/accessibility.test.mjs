@@ -30,7 +30,8 @@ describe("the page's accessibility, by axe-core", { skip: k_missing ?? false }, 
         test(`on ${what}, while playing and after the end`, async () => {
             const { context, page } = await open_page(site, `clock=${k_clock}`, device);
             await title_shown(page);
-            for (const key of "  ") await page.keyboard.press("Space");
+            await page.keyboard.press("Space");
+            await page.keyboard.press("Space");
             await page.waitForFunction(() => document.getElementById("screen-text").textContent.includes("MAKE YOUR"));
             assert.deepEqual(await violations(page), [], "at the menu");
             for (const key of ["7", "Space"]) await page.keyboard.press(key);

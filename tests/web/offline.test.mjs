@@ -3,25 +3,17 @@
 // build in on the next visit. Skips without a chromium.
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
-import { cpSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { after, describe, test } from "node:test";
+import { describe, test } from "node:test";
 
 import {
-    expect_picture, headless_pictures, k_clock, k_missing, k_root, k_site, open_page, use_browser,
+    copy_of_site, expect_picture, headless_pictures, k_clock, k_missing, k_root, k_site, open_page, use_browser,
 } from "./harness.mjs";
 import { read_png } from "./png.mjs";
 
 const k_icon_maker = join(k_root, "build/tools/runes-make-icon");
-
-// A copy of the site that a test can deploy a new build over, as a host would.
-function site_copy() {
-    const dir = mkdtempSync(join(tmpdir(), "runes-site-"));
-    cpSync(k_site, dir, { recursive: true });
-    after(() => rmSync(dir, { recursive: true, force: true }));
-    return dir;
-}
 
 // The same site with another title, and a worker that names another cache, as a new build has.
 function deploy_new_build(dir) {
@@ -129,7 +121,7 @@ describe("the page installed and offline", { skip: k_missing ?? false }, () => {
 });
 
 describe("a new build of the site", { skip: k_missing ?? false }, () => {
-    const dir = site_copy();
+    const dir = copy_of_site();
     const site = use_browser({ site: dir });
 
     test("is what the next visit plays: its worker takes over before the kept build has started", async () => {
