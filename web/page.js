@@ -84,6 +84,7 @@ function stop(text, can_retry) {
     window.removeEventListener("keydown", on_key_down);
     picture.hide_canvas();
     element("keys").hidden = true;
+    element("hint").hidden = true;
     element("screen-text").replaceChildren();
     element("line").textContent = text;
     element("line").hidden = false;
@@ -110,6 +111,7 @@ const page = {
         playing = true;
         element("line").hidden = true;
         element("keys").hidden = false;
+        element("hint").hidden = false;
         picture.show_canvas(draw);
     },
     present(text) {
