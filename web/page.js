@@ -43,6 +43,10 @@ const keys = new KeyQueue();
 let screen_rows = [];  // the text of the screen's 25 rows, for taps on the menu
 let playing = false;
 let title_shown = false;
+let page_text = null;  // the text of the page drawn last, kept until the canvas shows
+let canvas_shown = false;
+// Resolves true when a newer build is loading instead of this one (see newer_build_loaded).
+let newer_build = Promise.resolve(false);
 
 function press_of(event) {
     return {
@@ -81,6 +85,7 @@ function on_key_down(event) {
 // Every later key is the browser's again, F5 and Ctrl+R included.
 function stop(text, can_retry) {
     playing = false;
+    canvas_shown = false;
     window.removeEventListener("keydown", on_key_down);
     picture.hide_canvas();
     element("keys").hidden = true;
@@ -104,29 +109,40 @@ function show_text(rows) {
     text.scrollTop = 0;
 }
 
-// What the game's web platform calls (src/platform/web/web.cpp).
+function show_page(text) {
+    try {
+        picture.redraw();
+    } catch (error) {
+        failed(error);  // not thrown on into the game, which then only waits
+        return;
+    }
+    show_text(text.split("\n"));
+    if (!title_shown) {
+        performance.mark("runes title shown");
+        title_shown = true;
+        register_worker();
+    }
+}
+
+// What the game's web platform calls (src/platform/web/web.cpp). The game starts while the page
+// asks whether there is a newer build, but is seen only once the answer is no.
 const page = {
     fixed_clock: query.get("clock"),
     enter_graphics(draw) {
         playing = true;
-        element("line").hidden = true;
-        element("keys").hidden = false;
-        element("hint").hidden = false;
-        picture.show_canvas(draw);
+        newer_build.then((reloading) => {
+            if (reloading || !playing) return;
+            element("line").hidden = true;
+            element("keys").hidden = false;
+            element("hint").hidden = false;
+            picture.show_canvas(draw);
+            canvas_shown = true;
+            if (page_text !== null) show_page(page_text);
+        });
     },
     present(text) {
-        try {
-            picture.redraw();
-        } catch (error) {
-            failed(error);  // not thrown on into the game, which then only waits
-            return;
-        }
-        show_text(text.split("\n"));
-        if (!title_shown) {
-            performance.mark("runes title shown");
-            title_shown = true;
-            register_worker();
-        }
+        page_text = text;
+        if (canvas_shown) show_page(text);
     },
     take_key: () => keys.take(),
     wait_key: () => keys.wait(),
@@ -149,7 +165,7 @@ function within(ms, promise) {
 
 // A visit answered by a kept build first asks the server whether there is a newer one. If so,
 // its worker keeps it and takes over at once, and the page loads again from it before the game
-// has drawn anything: the player only ever sees the newest build. Offline, or with no answer in
+// is seen: the player only ever sees the newest build. Offline, or with no answer in
 // time, the kept build plays. Resolves true when the page is loading again; the page loaded
 // again (marked in its history entry, which a reload keeps) plays without asking once more.
 async function newer_build_loaded() {
@@ -199,9 +215,9 @@ function start() {
     const tap = (x, y) => keys.push(key_for_tap(screen_rows, picture.row_at(x, y)));
     attach_touch(element("screen"), tap, save);
     attach_key_buttons(element("keys"), (code) => keys.push(code), save);
-    newer_build_loaded()
-        .then((reloading) => reloading || import("./runes.js")
-            .then((module) => module.default({ page, onAbort: failed })))
+    newer_build = newer_build_loaded();
+    import("./runes.js")
+        .then((module) => module.default({ page, onAbort: failed }))
         .catch(failed);
 }
 
