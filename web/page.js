@@ -156,18 +156,19 @@ function register_worker() {
         .catch((error) => console.warn("No offline play, the service worker is not there:", error));
 }
 
-const k_update_check_ms = 2000;   // longer, and the kept build plays
+// With no answer in this time, the kept build plays.
+const k_update_check_ms = 2000;
 const k_update_install_ms = 20000;
 
 function within(ms, promise) {
     return Promise.race([promise, new Promise((resolve) => { setTimeout(() => resolve(false), ms); })]);
 }
 
-// A visit answered by a kept build first asks the server whether there is a newer one. If so,
-// its worker keeps it and takes over at once, and the page loads again from it before the game
-// is seen: the player only ever sees the newest build. Offline, or with no answer in
-// time, the kept build plays. Resolves true when the page is loading again; the page loaded
-// again (marked in its history entry, which a reload keeps) plays without asking once more.
+// A visit answered by a kept build asks the server whether there is a newer one while the game
+// loads unseen. If so, its worker keeps it and takes over at once, and the page loads again from
+// it: the player only ever sees the newest build. Offline, or with no answer in time, the kept
+// build plays. Resolves true when the page is loading again; the page loaded again (marked in
+// its history entry, which a reload keeps) plays without asking once more.
 async function newer_build_loaded() {
     const workers = navigator.serviceWorker;
     const kept = workers?.controller;
