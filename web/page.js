@@ -45,8 +45,9 @@ let playing = false;
 let title_shown = false;
 let page_text = null;  // the text of the page drawn last, kept until the canvas shows
 let canvas_shown = false;
-// Resolves true when a newer build is loading instead of this one (see newer_build_loaded).
-let newer_build = Promise.resolve(false);
+// While the page asks whether there is a newer build: resolves true when one is loading instead
+// of this one (see ask_for_newer_build).
+let asking = null;
 
 function press_of(event) {
     return {
@@ -109,6 +110,15 @@ function show_text(rows) {
     text.scrollTop = 0;
 }
 
+function show_game(draw) {
+    element("line").hidden = true;
+    element("keys").hidden = false;
+    element("hint").hidden = false;
+    picture.show_canvas(draw);
+    canvas_shown = true;
+    if (page_text !== null) show_page(page_text);
+}
+
 function show_page(text) {
     try {
         picture.redraw();
@@ -130,15 +140,8 @@ const page = {
     fixed_clock: query.get("clock"),
     enter_graphics(draw) {
         playing = true;
-        newer_build.then((reloading) => {
-            if (reloading || !playing) return;
-            element("line").hidden = true;
-            element("keys").hidden = false;
-            element("hint").hidden = false;
-            picture.show_canvas(draw);
-            canvas_shown = true;
-            if (page_text !== null) show_page(page_text);
-        });
+        if (asking === null) show_game(draw);
+        else asking.then((reloading) => { if (!reloading && playing) show_game(draw); });
     },
     present(text) {
         page_text = text;
@@ -167,16 +170,19 @@ function within(ms, promise) {
 // A visit answered by a kept build asks the server whether there is a newer one while the game
 // loads unseen. If so, its worker keeps it and takes over at once, and the page loads again from
 // it: the player only ever sees the newest build. Offline, or with no answer in time, the kept
-// build plays. Resolves true when the page is loading again; the page loaded again (marked in
-// its history entry, which a reload keeps) plays without asking once more.
-async function newer_build_loaded() {
-    const workers = navigator.serviceWorker;
-    const kept = workers?.controller;
+// build plays. Gives a promise of whether the page is loading again, or null when there is
+// nothing to ask: the files came from the network, or the page has just loaded again for the
+// newest build (marked in its history entry, which a reload keeps).
+function ask_for_newer_build() {
     if (history.state?.runes_newest_build) {
         history.replaceState(null, "");
-        return false;
+        return null;
     }
-    if (!kept) return false;
+    const workers = navigator.serviceWorker;
+    return workers?.controller ? newer_build_loaded(workers, workers.controller) : null;
+}
+
+async function newer_build_loaded(workers, kept) {
     const taken_over = new Promise((resolve) => {
         workers.addEventListener("controllerchange", () => resolve(true), { once: true });
     });
@@ -216,7 +222,7 @@ function start() {
     const tap = (x, y) => keys.push(key_for_tap(screen_rows, picture.row_at(x, y)));
     attach_touch(element("screen"), tap, save);
     attach_key_buttons(element("keys"), (code) => keys.push(code), save);
-    newer_build = newer_build_loaded();
+    asking = ask_for_newer_build();
     import("./runes.js")
         .then((module) => module.default({ page, onAbort: failed }))
         .catch(failed);
