@@ -171,15 +171,15 @@ function within(ms, promise) {
 // loads unseen. If so, its worker keeps it and takes over at once, and the page loads again from
 // it: the player only ever sees the newest build. Offline, or with no answer in time, the kept
 // build plays. Gives a promise of whether the page is loading again, or null when there is
-// nothing to ask: the files came from the network, or the page has just loaded again for the
-// newest build (marked in its history entry, which a reload keeps).
+// nothing to ask: the files came from the network, the browser knows it is offline, or the page
+// has just loaded again for the newest build (marked in its history entry, which a reload keeps).
 function ask_for_newer_build() {
     if (history.state?.runes_newest_build) {
         history.replaceState(null, "");
         return null;
     }
     const workers = navigator.serviceWorker;
-    return workers?.controller ? newer_build_loaded(workers, workers.controller) : null;
+    return workers?.controller && navigator.onLine ? newer_build_loaded(workers, workers.controller) : null;
 }
 
 async function newer_build_loaded(workers, kept) {

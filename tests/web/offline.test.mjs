@@ -63,10 +63,7 @@ describe("the page installed and offline", { skip: k_missing ?? false }, () => {
         await expect_picture(page, pictures[1], "the chart, offline");
         await page.keyboard.press("Space");
         await expect_picture(page, pictures[2], "the menu, offline");
-        // The page's question whether there is a newer worker passes chromium's offline mode; it
-        // is the only request there may be.
-        assert.deepEqual(site.server.requests.slice(asked_online).filter((path) => path !== "/sw.js"), [],
-                         "nothing but the worker asked of the server offline");
+        assert.deepEqual(site.server.requests.slice(asked_online), [], "nothing asked of the server offline");
         assert.deepEqual(errors, []);
         await context.close();
     });
