@@ -81,7 +81,7 @@ present_rows() {
         local alone on_pty
         alone=$(awk -v n="BM_Present/$page" '$1 == n { printf "%.0f", $2 / 1000 }' "$work/present")
         on_pty=$(awk -v n="BM_PresentOnPty/$page" '$1 == n { printf "%.0f", $2 / 1000 }' "$work/present")
-        echo "| ${page//_/ } | ${alone:-?} µs | ${on_pty:-(the first page)} ${on_pty:+µs} |"
+        echo "| ${page//_/ } | ${alone:-?} µs | ${on_pty:-(the first page)}${on_pty:+ µs} |"
     done
 }
 
