@@ -81,31 +81,26 @@ PaletteColours palette_colours(Screen const& screen) {
 }  // namespace
 
 TerminalCell PictureReader::cell(Screen const& screen, Cell cell) const {
-    PaletteColours const colours = palette_colours(screen);
-    TerminalCell shown{U' ', colours[0], colours[0]};
-    read_cell(screen, cell, colours, shown);
-    return shown;
+    return read_cell(screen, cell, palette_colours(screen));
 }
 
-// Written in place: handing each cell back by value costs more than reading most of them.
-void PictureReader::read_cell(Screen const& screen, Cell cell, PaletteColours const& colours,
-                              TerminalCell& shown) const {
+// Handed back in a register: a cell is 6 bytes.
+TerminalCell PictureReader::read_cell(Screen const& screen, Cell cell,
+                                      PaletteColours const& colours) const {
     CellReading const reading = read_cell_ink(screen, cell);
     CellContent const& content = reading.content;
-    shown.background = colours[0];
-    shown.foreground = colours[static_cast<std::size_t>(content.colour)];
+    DisplayColour const background = colours[0];
     switch (content.kind) {
         case CellKind::blank:
-            shown.character = U' ';
-            shown.foreground = colours[0];
-            return;
+            break;
         case CellKind::text:
-            shown.character = static_cast<char32_t>(content.character);
-            return;
+            return {static_cast<char32_t>(content.character),
+                    colours[static_cast<std::size_t>(content.colour)], background};
         case CellKind::graphics:
-            shown.character = graphics_character(reading.ink);
-            return;
+            return {graphics_character(reading.ink),
+                    colours[static_cast<std::size_t>(content.colour)], background};
     }
+    return {U' ', background, background};
 }
 
 // The two cells' 28 pixel rows as one cell; for stand-ins, pairs of rows are taken together.
@@ -147,15 +142,12 @@ TerminalPicture PictureReader::read(Screen const& screen) const {
 
 void PictureReader::read(Screen const& screen, TerminalPicture& picture) const {
     PaletteColours const colours = palette_colours(screen);
-    TerminalCell const blank{U' ', colours[0], colours[0]};
+    picture.fill({U' ', colours[0], colours[0]});
     for (int row = 1; row <= k_text_rows; ++row) {
         RowCells const lit = lit_cells(screen, row);
-        for (int column = 1; column <= k_text_columns; ++column) {
-            TerminalCell shown = blank;
+        for (int column = 1; column <= k_text_columns; ++column)
             if (lit[static_cast<std::size_t>(column - 1)])
-                read_cell(screen, {row, column}, colours, shown);
-            picture.set(row, column, shown);
-        }
+                picture.set(row, column, read_cell(screen, {row, column}, colours));
     }
     for (int column = 1; column <= k_text_columns; ++column)
         picture.set_folded(column, folded_cell(screen, column, colours));

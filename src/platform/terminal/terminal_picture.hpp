@@ -56,6 +56,10 @@ public:
         return unpacked(word(row, column, layout));
     }
     void set(int row, int column, TerminalCell cell) { word(row, column) = packed(cell); }
+    void fill(TerminalCell cell) {
+        m_cells.fill(packed(cell));
+        m_folded_row.fill(packed(cell));
+    }
     void set_folded(int column, TerminalCell cell) {
         word(k_folded_rows, column, RowLayout::folded) = packed(cell);
     }
@@ -99,8 +103,7 @@ public:
 
 private:
     using PaletteColours = std::array<DisplayColour, k_palette_size>;
-    void read_cell(Screen const& screen, Cell cell, PaletteColours const& colours,
-                   TerminalCell& shown) const;
+    TerminalCell read_cell(Screen const& screen, Cell cell, PaletteColours const& colours) const;
     TerminalCell folded_cell(Screen const& screen, int column, PaletteColours const& colours) const;
     char32_t graphics_character(Glyph const& ink) const;
 
