@@ -55,7 +55,7 @@ int answer(std::string const& text) {
 
 // The keys of a headless run; a script on the command line is parsed whole, a file as it plays.
 std::unique_ptr<KeySource> open_keys(Options const& options) {
-    if (options.key_file) return std::make_unique<KeyFile>(*options.key_file);
+    if (options.key_file) return open_key_file(*options.key_file);
     return std::make_unique<KeyList>(parse_key_script(options.key_script.value_or("")));
 }
 

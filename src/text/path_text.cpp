@@ -1,0 +1,16 @@
+// char8_t strings are the standard's one encoding-aware way in and out of a path: UTF-16 on
+// Windows, the bytes themselves elsewhere.
+#include "text/path_text.hpp"
+
+namespace runes {
+
+std::filesystem::path path_from_utf8(std::string_view text) {
+    return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
+std::string utf8_of_path(std::filesystem::path const& path) {
+    std::u8string const text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+}  // namespace runes
