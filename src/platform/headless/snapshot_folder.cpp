@@ -5,6 +5,15 @@
 #include <algorithm>
 
 namespace runes {
+namespace {
+
+constexpr std::string_view k_temporary_suffix = ".tmp";
+
+bool all_digits(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
 
 std::string snapshot_name(std::size_t number, int digits) {
     std::string name = std::to_string(number);
@@ -29,8 +38,25 @@ int snapshot_digits(std::optional<std::size_t> most_keys) {
 bool is_snapshot_name(std::string_view file_name) {
     if (!file_name.ends_with(".png")) return false;
     std::string_view const number = file_name.substr(0, file_name.size() - 4);
-    return number.size() >= 4 &&
-           std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return number.size() >= 4 && all_digits(number);
+}
+
+std::string temporary_name(std::string_view file_name, unsigned long process_id) {
+    return "." + std::string(file_name) + "." + std::to_string(process_id) +
+           std::string(k_temporary_suffix);
+}
+
+std::optional<std::string> picture_of_temporary(std::string_view file_name) {
+    if (file_name.size() <= 1 + k_temporary_suffix.size() || !file_name.starts_with('.') ||
+        !file_name.ends_with(k_temporary_suffix))
+        return {};
+    std::string_view const inner =
+        file_name.substr(1, file_name.size() - 1 - k_temporary_suffix.size());
+    std::size_t const dot = inner.rfind('.');
+    if (dot == std::string_view::npos || dot + 1 == inner.size() ||
+        !all_digits(inner.substr(dot + 1)))
+        return {};
+    return std::string(inner.substr(0, dot));
 }
 
 }  // namespace runes

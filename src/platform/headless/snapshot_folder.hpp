@@ -42,4 +42,11 @@ int number_width(std::size_t number);
 // Whether snapshot_name writes this file name, at any number of digits.
 bool is_snapshot_name(std::string_view file_name);
 
+// The temporary file a picture is written to before it is moved into place beside it:
+// ".NAME.PID.tmp", so that a run can tell its own and others' unfinished pictures.
+std::string temporary_name(std::string_view file_name, unsigned long process_id);
+
+// NAME, when `file_name` is the temporary file of a picture NAME left unfinished.
+std::optional<std::string> picture_of_temporary(std::string_view file_name);
+
 }  // namespace runes

@@ -15,11 +15,10 @@
 #include <vector>
 
 #include "display/screen.hpp"
+#include "platform/headless/snapshot_folder.hpp"
 
 namespace runes {
 namespace {
-
-constexpr std::string_view k_temporary_suffix = ".tmp";
 
 // What libpng said when it gave up; plain, as it lives across the longjmp.
 struct PngFailure {
@@ -70,8 +69,8 @@ bool encode(std::FILE* file, std::uint8_t const* pixels, png_bytep* rows, int wi
 }
 
 std::filesystem::path temporary_path(std::filesystem::path const& path) {
-    return path.parent_path() / ("." + path.filename().string() + "." + std::to_string(::getpid()) +
-                                 std::string(k_temporary_suffix));
+    return path.parent_path() /
+           temporary_name(path.filename().string(), static_cast<unsigned long>(::getpid()));
 }
 
 // A new file of that name, made by us: a file or link already there (left by a process that
@@ -138,20 +137,6 @@ std::string write_picture_png(std::filesystem::path const& path,
         rgb[3 * i + 2] = static_cast<std::uint8_t>(words[i]);
     }
     return write_png(path, rgb, size.width, size.height);
-}
-
-std::optional<std::string> picture_of_temporary(std::string_view file_name) {
-    if (file_name.size() <= 1 + k_temporary_suffix.size() || !file_name.starts_with('.') ||
-        !file_name.ends_with(k_temporary_suffix))
-        return {};
-    std::string_view const inner =
-        file_name.substr(1, file_name.size() - 1 - k_temporary_suffix.size());
-    std::size_t const dot = inner.rfind('.');
-    if (dot == std::string_view::npos || dot + 1 == inner.size()) return {};
-    std::string_view const pid = inner.substr(dot + 1);
-    if (!std::all_of(pid.begin(), pid.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return {};
-    return std::string(inner.substr(0, dot));
 }
 
 }  // namespace runes

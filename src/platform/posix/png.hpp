@@ -4,10 +4,8 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <span>
 #include <string>
-#include <string_view>
 
 #include "display/picture_layout.hpp"
 
@@ -35,8 +33,5 @@ std::string write_screen_png(std::filesystem::path const& path, Screen const& sc
 // A scaled picture of 0xAARRGGBB words, row by row, as RGB.
 std::string write_picture_png(std::filesystem::path const& path,
                               std::span<std::uint32_t const> words, Size size);
-
-// NAME, when `file_name` is the temporary file of a picture NAME that write_png left unfinished.
-std::optional<std::string> picture_of_temporary(std::string_view file_name);
 
 }  // namespace runes

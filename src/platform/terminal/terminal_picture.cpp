@@ -271,6 +271,15 @@ char* PictureEncoder::set_colours(char* out, TerminalCell const& cell) {
     return out;
 }
 
+std::optional<RowLayout> row_layout(int rows, int columns) {
+    if (columns < k_text_columns || rows < k_folded_rows) return std::nullopt;
+    return rows == k_folded_rows ? RowLayout::folded : RowLayout::full;
+}
+
+Cell picture_origin(int rows, int columns, RowLayout layout) {
+    return {1 + (rows - rows_of(layout)) / 2, 1 + (columns - k_text_columns) / 2};
+}
+
 std::string too_small_message(int rows, int columns) {
     std::string const size = std::to_string(columns) + " x " + std::to_string(rows);
     std::string const wanted[] = {

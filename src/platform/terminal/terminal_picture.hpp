@@ -29,6 +29,12 @@ constexpr int rows_of(RowLayout layout) {
     return layout == RowLayout::full ? k_text_rows : k_folded_rows;
 }
 
+// How a terminal of that size shows the picture; nullopt when it is too small for it.
+std::optional<RowLayout> row_layout(int rows, int columns);
+
+// The terminal cell of the picture's top left corner: a larger terminal shows it in its middle.
+Cell picture_origin(int rows, int columns, RowLayout layout);
+
 struct TerminalCell {
     char32_t character;  // a printable ASCII character, a Braille pattern or a stand-in
     Rgb foreground;

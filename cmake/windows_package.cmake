@@ -1,0 +1,1 @@
+# The Windows package (make windows-package): filled in below.
