@@ -129,5 +129,7 @@ private:
 // What the terminal shows while it is too small for the picture: one centred line on a cleared
 // screen in the terminal's own colours, saying what it needs and how to leave.
 std::string too_small_message(int rows, int columns);
+// The message's words alone, for a console that is not written with escape sequences.
+std::string too_small_text(int rows, int columns);
 
 }  // namespace runes

@@ -60,6 +60,13 @@ HWND make_session_window(ConsoleSession& session) {
                            nullptr, type.hInstance, &session);
 }
 
+// Wine's console accepts virtual terminal mode but keeps escape sequences as characters of its
+// grid: it is given the cells themselves.
+bool runs_under_wine() {
+    HMODULE const system = GetModuleHandleW(L"ntdll.dll");
+    return system != nullptr && GetProcAddress(system, "wine_get_version") != nullptr;
+}
+
 bool is_console(HANDLE handle) {
     DWORD mode = 0;
     return GetConsoleMode(handle, &mode) != 0;
@@ -85,7 +92,8 @@ ConsolePlatform::ConsolePlatform(Clock clock, ConsoleSession& session)
       m_session_window(nullptr),
       m_traits(console_traits_from_environment()),
       m_reader(character_set(m_traits)),
-      m_encoder(m_traits.colours) {
+      m_encoder(m_traits.colours),
+      m_cells_only(runs_under_wine()) {
     if (!m_session.has_console() || !is_console(m_input) || !is_console(m_output)) {
         CloseHandle(m_wake);
         throw PlatformExit(ExitStatus::platform_failed,
@@ -110,18 +118,21 @@ void ConsolePlatform::take_console() {
     DWORD input_mode = 0;
     GetConsoleMode(m_output, &output_mode);
     GetConsoleMode(m_input, &input_mode);
-    if (!SetConsoleMode(m_output, output_mode | ENABLE_PROCESSED_OUTPUT |
-                                      ENABLE_VIRTUAL_TERMINAL_PROCESSING |
-                                      DISABLE_NEWLINE_AUTO_RETURN))
+    if (m_cells_only) {
+        m_cells.emplace(m_output);
+    } else if (!SetConsoleMode(m_output, output_mode | ENABLE_PROCESSED_OUTPUT |
+                                             ENABLE_VIRTUAL_TERMINAL_PROCESSING |
+                                             DISABLE_NEWLINE_AUTO_RETURN)) {
         throw PlatformExit(ExitStatus::platform_failed,
                            "this console has no virtual terminal support, which the game needs "
                            "(Windows 10 version 1903 or later, or Windows Terminal)");
+    }
     // No processed input, so that Ctrl+C is a key; no line editing, no echo.
     SetConsoleMode(m_input, ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS |
                                 (input_mode & ENABLE_QUICK_EDIT_MODE));
     m_session.start_playing(m_wake);
     m_taken = true;
-    write(std::string(k_enter_sequences));
+    if (!m_cells) write(std::string(k_enter_sequences));
     size_changed();
     redraw_everything();
 }
@@ -131,8 +142,10 @@ void ConsolePlatform::release_console() {
     m_taken = false;
     // Nothing can be done if the console is already gone.
     DWORD written = 0;
-    WriteFile(m_output, k_leave_sequences.data(), static_cast<DWORD>(k_leave_sequences.size()),
-              &written, nullptr);
+    if (!m_cells)
+        WriteFile(m_output, k_leave_sequences.data(), static_cast<DWORD>(k_leave_sequences.size()),
+                  &written, nullptr);
+    m_cells.reset();
     m_session.stop_playing();
     m_session.restore_modes();
 }
@@ -144,6 +157,7 @@ void ConsolePlatform::present(Screen const& screen) {
     if (size_changed()) return redraw_everything();
     std::optional<RowLayout> const rows = layout();
     if (!rows) return;
+    if (m_cells) return m_cells->show(*m_picture, *rows, picture_origin(m_rows, m_columns, *rows));
     std::string const changes = m_encoder.encode(*m_picture, *rows);
     if (!changes.empty()) write(changes);
 }
@@ -187,11 +201,18 @@ void ConsolePlatform::redraw_everything() {
     if (!rows) {
         // Keys typed so far were meant for the picture and wait for it; those typed from now on
         // are refused, but for q.
+        if (m_cells)
+            return m_cells->show_message(too_small_text(m_rows, m_columns), m_rows, m_columns);
         m_encoder.forget();
         write(too_small_message(m_rows, m_columns));
         return;
     }
     Cell const origin = picture_origin(m_rows, m_columns, *rows);
+    if (m_cells) {
+        m_cells->clear(m_rows, m_columns);
+        if (m_picture) m_cells->show(*m_picture, *rows, origin);
+        return;
+    }
     m_encoder.forget(origin.row, origin.column);
     std::string bytes(k_clear_screen);
     if (m_picture) bytes += m_encoder.encode(*m_picture, *rows);

@@ -11,6 +11,7 @@
 #include "display/platform.hpp"
 #include "platform/terminal/terminal_picture.hpp"
 #include "platform/terminal/terminal_traits.hpp"
+#include "platform/windows/console_cells.hpp"
 #include "platform/windows/console_keys.hpp"
 #include "platform/windows/console_session.hpp"
 
@@ -58,10 +59,12 @@ private:
     ConsoleKeyTranslator m_translator;
     std::optional<TerminalPicture> m_picture;  // the last screen presented
     std::deque<unsigned char> m_keys;
+    bool m_cells_only;                    // Wine's console
+    std::optional<ConsoleCells> m_cells;  // its screen buffer, while the game has it
     bool m_taken = false;
     bool m_showing_message = false;  // the console is too small for the picture
-    int m_rows = k_text_rows;
-    int m_columns = k_text_columns;
+    int m_rows = 0;                  // the console's, once asked
+    int m_columns = 0;
 };
 
 }  // namespace runes
