@@ -14,7 +14,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # The C and C++ runtimes and winpthread linked in, so the programs need only the DLLs of Windows
-# itself; the posix thread model would otherwise want libwinpthread-1.dll beside them.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# itself; the posix thread model would otherwise want libwinpthread-1.dll beside them. What the
+# programs never call is left out of them.
+set(CMAKE_CXX_FLAGS_INIT "-ffunction-sections -fdata-sections")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--gc-sections")
 # The tests run the programs under Wine.
 set(CMAKE_CROSSCOMPILING_EMULATOR wine)

@@ -2,6 +2,7 @@
 // folder is still the one the system names.
 #include "platform/windows/window_picture.hpp"
 
+#include <initguid.h>
 #include <windows.h>
 
 #include <knownfolders.h>
