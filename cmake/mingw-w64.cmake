@@ -18,5 +18,3 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # programs never call is left out of them.
 set(CMAKE_CXX_FLAGS_INIT "-ffunction-sections -fdata-sections")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--gc-sections")
-# The tests run the programs under Wine.
-set(CMAKE_CROSSCOMPILING_EMULATOR wine)

@@ -6,6 +6,9 @@
 
 #include <sddl.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/windows/device_names.hpp"
 #include "platform/windows/wide_text.hpp"
 
@@ -14,12 +17,32 @@ namespace {
 
 constexpr DWORD k_share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-// A new journal gets a protected access list that lets its owner alone in, as mode 0600 does.
+// The user the program runs as, in the text form of access lists; empty if unknown.
+std::wstring user_sid() {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return {};
+    std::wstring text;
+    DWORD size = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    std::vector<unsigned char> user(size);
+    wchar_t* sid = nullptr;
+    if (size > 0 && GetTokenInformation(token, TokenUser, user.data(), size, &size) &&
+        ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid, &sid))
+        text = sid;
+    LocalFree(sid);
+    CloseHandle(token);
+    return text;
+}
+
+// A new journal gets a protected access list that lets its user in and the system (as root is
+// on POSIX, where the journal is made with mode 0600); without one it takes its folder's.
 class OwnerOnly {
 public:
     OwnerOnly() {
-        if (ConvertStringSecurityDescriptorToSecurityDescriptorW(
-                L"D:P(A;;FA;;;OW)", SDDL_REVISION_1, &m_descriptor, nullptr))
+        std::wstring const user = user_sid();
+        std::wstring const rules = L"D:P(A;;FA;;;" + user + L")(A;;FA;;;SY)";
+        if (!user.empty() && ConvertStringSecurityDescriptorToSecurityDescriptorW(
+                                 rules.c_str(), SDDL_REVISION_1, &m_descriptor, nullptr))
             m_attributes.lpSecurityDescriptor = m_descriptor;
     }
     ~OwnerOnly() { LocalFree(m_descriptor); }
