@@ -19,6 +19,20 @@ require_tools() {
     done
 }
 
+# The run's X server, which wine_prefix.sh started beside the prefix (none without Xvfb).
+use_run_display() {
+    if [ -n "${WINEPREFIX:-}" ] && [ -s "$WINEPREFIX.display" ]; then
+        export DISPLAY=":$(cat "$WINEPREFIX.display")"
+    else
+        unset DISPLAY
+    fi
+}
+use_run_display
+# A home of the run's own: Wine links the prefix's Pictures and other folders into it.
+if [ -n "${WINEPREFIX:-}" ]; then
+    export HOME="$WINEPREFIX.home"
+fi
+
 # Wine's own start-up lines, which are no part of the program's output.
 wine_lines() {
     grep -v -e '^wine: ' -e 'it looks like wine32 is missing' -e 'multiarch needs to be enabled' \
