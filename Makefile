@@ -10,7 +10,7 @@ PICTURES_DIR ?= docs/pictures
 # terser) live outside node's default search path.
 export NODE_PATH := /usr/share/nodejs
 
-.PHONY: all build run test sanitize bench bench-sessions fuzz font-sheet pictures package \
+.PHONY: all build run test sanitize bench bench-sessions fuzz font-sheet pictures reference-digests package \
         package-test web web-icons web-test web-measure clean
 
 all: build
@@ -62,11 +62,28 @@ font-sheet: build
 pictures: build
 	tools/make_pictures.sh $(PICTURES_DIR) build/runes
 
+# After a change to what a player sees that is meant: prints the table of reference digests as
+# the game draws now, writes it over the kept one and names the rows that differ from the
+# committed table.
+REFERENCE_DIGESTS := tests/e2e/reference_digests.txt
+reference-digests: build
+	build/runes-reference-digests > $(REFERENCE_DIGESTS).new || { rm -f $(REFERENCE_DIGESTS).new; exit 1; }
+	mv $(REFERENCE_DIGESTS).new $(REFERENCE_DIGESTS)
+	cat $(REFERENCE_DIGESTS)
+	@echo "reference-digests: against the committed table:"
+	@git show HEAD:$(REFERENCE_DIGESTS) 2>/dev/null | awk -F '  +' '/^#/ {next} \
+	  FILENAME == "-" {old[$$3] = $$1; next} \
+	  !($$3 in old) {print "  new:   " $$3; ++n; next} \
+	  old[$$3] != $$1 {print "  moved: " $$3; ++n} {delete old[$$3]} \
+	  END {for (name in old) {print "  gone:  " name; ++n} if (!n) print "  no row differs"}' \
+	  - $(REFERENCE_DIGESTS)
+
 # The Debian package, built by CPack from the release build: build/runes_VERSION_ARCH.deb.
 package: build
 	cd build && cpack -G DEB
 
-# Installs the package with apt-get, plays the installed program headless, removes it again.
+# Lints each package (lintian, warnings fail), installs it with apt-get, plays the installed
+# program headless, removes it again.
 package-test: package
 	tools/check_package.sh build
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Whole-process cost of headless runs without snapshots: CPU time and peak memory as
-# /usr/bin/time -v reports them, for 10,000 keys through --keys and for 1,000 and 1,000,000 keys
-# through --keys-file (a file, then a pipe), whose memory must not grow with the script's length.
+# Whole-process cost of headless runs: CPU time and peak memory as /usr/bin/time -v reports them,
+# for 10,000 keys through --keys and for 1,000 and 1,000,000 keys through --keys-file (a file,
+# then a pipe), whose memory must not grow with the script's length; then 1,000 keys with a
+# snapshot at every wait, at the screen's size and at 1280 x 960, and the pictures' mean size.
 # Run: bench/headless_run.sh [build/runes]
 set -euo pipefail
 binary=${1:-build/runes}
@@ -39,3 +40,11 @@ measure "1,000,000 keys through --keys-file" \
     "$binary" --headless --keys-file "$work/million.txt" --clock 12:00:30.00 </dev/null
 script_of 1000000 | measure "1,000,000 keys through --keys-file - from a pipe" \
     "$binary" --headless --keys-file - --clock 12:00:30.00
+for size in "" 1280x960; do
+    rm -rf "$work/shots"
+    measure "1,000 keys through --keys-file, snapshots ${size:-640x350}" \
+        "$binary" --headless --keys-file "$work/thousand.txt" --clock 12:00:30.00 \
+        --snapshots "$work/shots" ${size:+--snapshot-size "$size"} </dev/null
+    find "$work/shots" -name '*.png' -printf '%s\n' |
+        awk '{ bytes += $1; n++ } END { printf "\tMean snapshot: %.0f bytes of %d\n", bytes / n, n }'
+done

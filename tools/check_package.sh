@@ -1,9 +1,17 @@
 #!/usr/bin/env bash
-# Installs the freshly built packages with apt-get, one after the other, and plays each: runes
-# alone (no recommends) must pull in no X, audio or Wayland library, play headless and say in one
-# line that it has no window; with runes-window it plays in a window on Xvfb (when installed).
-# Removes both at the end. Needs root or sudo: tools/check_package.sh [BUILD_DIR]
+# Checks the freshly built packages: lintian finds no error or warning in either, runes depends on
+# libpng and runes-window on SDL2, and each ships its copyright file and changelog. Then installs
+# them with apt-get, one after the other, and plays each: runes alone (no recommends) must pull in
+# no X, audio or Wayland library, play headless and say in one line that it has no window; with
+# runes-window it plays in a window on Xvfb (when installed). Removes both at the end.
+# Needs root or sudo. Used by `make package-test`.
 set -euo pipefail
+usage="usage: tools/check_package.sh [BUILD_DIR]   (default: build)"
+case "${1:-}" in
+    -h | --help) echo "$usage"; exit 0 ;;
+    -*) echo "check_package: unknown option '$1'; $usage" >&2; exit 2 ;;
+esac
+[ $# -le 1 ] || { echo "check_package: too many arguments; $usage" >&2; exit 2; }
 build=${1:-build}
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 say() { echo "check_package: $*"; }
@@ -18,6 +26,33 @@ program=$(realpath "${programs[0]}")
 window=$(realpath "${windows[0]}")
 say "$(basename "$program") depends on: $(dpkg-deb -f "$program" Depends)"
 say "$(basename "$window") depends on: $(dpkg-deb -f "$window" Depends)"
+# The Depends lines come from dpkg-shlibdeps; a build that lost them would pass everything below.
+dpkg-deb -f "$program" Depends | grep -q '\blibpng' || fail "runes does not depend on libpng"
+dpkg-deb -f "$window" Depends | grep -q '\blibsdl2' || fail "runes-window does not depend on SDL2"
+
+version=$(dpkg-deb -f "$program" Version)
+for deb in "$program" "$window"; do
+    name=$(dpkg-deb -f "$deb" Package)
+    docs=$(mktemp -d)
+    dpkg-deb -x "$deb" "$docs"
+    grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' \
+        "$docs/usr/share/doc/$name/copyright" || fail "$name has no machine-readable copyright file"
+    top=$(zcat "$docs/usr/share/doc/$name/changelog.gz" | head -1)
+    rm -rf "$docs"
+    [[ $top == "runes ($version) "* ]] ||
+        fail "$name's changelog starts with '$top', not version $version: add an entry to data/changelog"
+done
+
+if command -v lintian >/dev/null; then
+    # lintian warns that it runs as root, which is how this check installs packages.
+    lintian --fail-on error,warning "$program" "$window" 2> >(grep -v 'root privileges' >&2) ||
+        fail "lintian found errors or warnings (above)"
+    say "lintian: no error or warning in either package"
+elif [ "${CI:-}" = true ]; then
+    fail "lintian is not installed"
+else
+    say "lintian is not installed (apt-get install lintian): the packages were not linted"
+fi
 
 removed=
 remove() {
@@ -48,9 +83,11 @@ heavy=$(grep -E '^(libx|libsdl|libpulse|libasound|libwayland|libdecor|libgl|libe
 [ -z "$heavy" ] || fail "runes would pull in: $(echo $heavy)"
 
 install_package --no-install-recommends "$program"
-version=$(dpkg-deb -f "$program" Version)
 test "$(/usr/bin/runes --version)" = "runes $version"
-expect_files /usr/share/man/man6/runes.6.gz
+expect_files /usr/share/man/man6/runes.6.gz /usr/share/doc/runes/copyright
+if command -v man >/dev/null; then
+    man -w runes >/dev/null || fail "man does not find the installed manual page"
+fi
 if ldd /usr/bin/runes | grep -E 'SDL|libX|wayland|pulse|asound'; then
     fail "/usr/bin/runes maps display or sound libraries"
 fi
@@ -70,7 +107,7 @@ say "runes alone: pulls in no display or sound library, played a one-rune readin
 install_package "$window"
 expect_files /usr/share/applications/runes.desktop \
     /usr/share/icons/hicolor/{16x16,32x32,48x48,64x64,128x128,256x256}/apps/runes.png
-dpkg -L runes-window | grep -q '^/usr/lib/.*runes/runes-window.so$' ||
+dpkg -L runes-window | grep -q '^/usr/lib/.*runes/.*runes-window.so$' ||
     fail "the window module is not in the package's library folder"
 if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
     source "$(dirname "$0")/../tests/e2e/xvfb.sh"

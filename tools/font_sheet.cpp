@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +11,8 @@
 #include "display/font_8x14.hpp"
 #include "display/screen.hpp"
 #include "platform/posix/png.hpp"
+#include "text/printable.hpp"
+#include "tool_usage.hpp"
 
 namespace runes {
 namespace {
@@ -23,9 +26,11 @@ constexpr Rgb k_lit = display_colour_rgb(63);
 constexpr Rgb k_background = display_colour_rgb(0);
 constexpr Rgb k_grid = display_colour_rgb(1);
 
-constexpr int k_exit_written = 0;
-constexpr int k_exit_write_failed = 1;
-constexpr int k_exit_usage = 2;
+constexpr ToolUsage k_usage = {
+    "runes-font-sheet", "OUTPUT.png [SCALE]",
+    "Draws the font's 95 glyphs (printable ASCII), 16 a row, into the PNG picture\n"
+    "OUTPUT.png, each pixel as SCALE x SCALE pixels (1 to 32, default 4).\n"
+    "Exit status: 0 written, 1 the file could not be written, 2 usage error.\n"};
 
 class Sheet {
 public:
@@ -79,16 +84,13 @@ int parse_scale(std::string_view text) {
 }
 
 int run(int argc, char** argv) {
-    if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: runes-font-sheet OUTPUT.png [SCALE]\n");
-        return k_exit_usage;
-    }
+    if (std::optional<int> const answered = answer_help_or_option(k_usage, argc, argv))
+        return *answered;
+    if (argc < 2 || argc > 3) return refuse(k_usage, "wrong number of arguments");
     int const scale = argc == 3 ? parse_scale(argv[2]) : k_default_scale;
-    if (scale == 0) {
-        std::fprintf(stderr, "runes-font-sheet: scale must be a whole number from 1 to %d\n",
-                     k_max_scale);
-        return k_exit_usage;
-    }
+    if (scale == 0)
+        return refuse(k_usage, "the scale must be a whole number from 1 to " +
+                                   std::to_string(k_max_scale) + ", not " + quote(argv[2]));
     Sheet sheet(scale);
     for (int index = 0; index < k_glyphs_per_row * k_sheet_rows; ++index)
         sheet.draw_glyph(index, index < k_glyph_count
@@ -96,16 +98,16 @@ int run(int argc, char** argv) {
                                     : Glyph{});
     std::string const failure = sheet.write(argv[1]);
     if (!failure.empty()) {
-        std::fprintf(stderr, "runes-font-sheet: cannot write %s: %s\n", argv[1], failure.c_str());
-        return k_exit_write_failed;
+        std::fprintf(stderr, "runes-font-sheet: cannot write %s: %s\n", quote(argv[1]).c_str(),
+                     printable(failure).c_str());
+        return k_tool_failed;
     }
-    return k_exit_written;
+    return k_tool_done;
 }
 
 }  // namespace
 }  // namespace runes
 
-// Exit status: 0 written, 1 the file could not be written, 2 usage error.
 int main(int argc, char** argv) {
     return runes::run(argc, argv);
 }

@@ -5,18 +5,39 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "display/screen.hpp"
 #include "platform/posix/png.hpp"
 #include "runes/catalogue.hpp"
+#include "text/printable.hpp"
+#include "tool_usage.hpp"
 
 namespace {
 
 // Algiz, the rune of protection: an upright with two branches reads well even at 16 pixels.
 constexpr int k_icon_rune = 15;
 constexpr int k_supersampling = 4;
+constexpr int k_smallest = 16;
+constexpr int k_largest = 1024;
+
+constexpr runes::ToolUsage k_usage = {
+    "runes-make-icon", "OUTPUT.png SIZE",
+    "Draws the desktop icon, the rune Algiz on a tile, SIZE x SIZE pixels (16 to 1024),\n"
+    "into the PNG picture OUTPUT.png, with transparent corners.\n"
+    "Exit status: 0 written, 1 the file could not be written, 2 usage error.\n"};
+
+// The size, or nothing when the text is not a whole number from k_smallest to k_largest.
+std::optional<int> parse_size(std::string_view text) {
+    int size = 0;
+    auto const [end, error] = std::from_chars(text.data(), text.data() + text.size(), size);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    if (size < k_smallest || size > k_largest) return std::nullopt;
+    return size;
+}
 
 struct Rgba {
     double red, green, blue, alpha;
@@ -112,21 +133,21 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    int size = 0;
-    std::string_view const size_text = argc == 3 ? argv[2] : "";
-    auto const [end, error] =
-        std::from_chars(size_text.data(), size_text.data() + size_text.size(), size);
-    if (argc != 3 || error != std::errc() || end != size_text.data() + size_text.size() ||
-        size < 16 || size > 1024) {
-        std::fprintf(stderr, "usage: runes-make-icon OUTPUT.png SIZE (16-1024)\n");
-        return 2;
-    }
-    std::vector<std::uint8_t> const pixels = IconPainter(size).paint();
+    if (std::optional<int> const answered = runes::answer_help_or_option(k_usage, argc, argv))
+        return *answered;
+    if (argc != 3) return runes::refuse(k_usage, "wrong number of arguments");
+    std::optional<int> const size = parse_size(argv[2]);
+    if (!size)
+        return runes::refuse(
+            k_usage, "the size must be a whole number from " + std::to_string(k_smallest) + " to " +
+                         std::to_string(k_largest) + ", not " + runes::quote(argv[2]));
+    std::vector<std::uint8_t> const pixels = IconPainter(*size).paint();
     std::string const failure = runes::write_png(
-        argv[1], pixels, size, size, runes::PixelFormat::rgba, runes::PngCompression::smallest);
+        argv[1], pixels, *size, *size, runes::PixelFormat::rgba, runes::PngCompression::smallest);
     if (!failure.empty()) {
-        std::fprintf(stderr, "runes-make-icon: cannot write '%s': %s\n", argv[1], failure.c_str());
-        return 1;
+        std::fprintf(stderr, "runes-make-icon: cannot write %s: %s\n",
+                     runes::quote(argv[1]).c_str(), runes::printable(failure).c_str());
+        return runes::k_tool_failed;
     }
-    return 0;
+    return runes::k_tool_done;
 }

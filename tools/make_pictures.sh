@@ -2,6 +2,12 @@
 # Makes the README's pictures with the game's own headless platform, from one fixed key script
 # and clock, so they can be made again after any change: tools/make_pictures.sh [OUT] [BINARY]
 set -euo pipefail
+usage="usage: tools/make_pictures.sh [OUT [BINARY]]   (default: docs/pictures build/runes)"
+case "${1:-}" in
+  -h | --help) echo "$usage"; exit 0 ;;
+  -*) echo "make_pictures: unknown option '$1'; $usage" >&2; exit 2 ;;
+esac
+[ $# -le 2 ] || { echo "make_pictures: too many arguments; $usage" >&2; exit 2; }
 out=${1:-docs/pictures}
 binary=${2:-build/runes}
 work=$(mktemp -d)

@@ -3,6 +3,12 @@
 # a corpus and a log of its own; the run fails when any target found a fault, and says which.
 # Used by `make fuzz`.
 set -uo pipefail
+usage="usage: tools/run_fuzzers.sh BUILD_DIR SECONDS"
+case "${1:-}" in
+    -h | --help) echo "$usage"; exit 0 ;;
+    -*) echo "run_fuzzers: unknown option '$1'; $usage" >&2; exit 2 ;;
+esac
+[ $# -eq 2 ] || { echo "run_fuzzers: expected two arguments; $usage" >&2; exit 2; }
 build=$1 seconds=$2
 shopt -s nullglob
 targets=("$build"/*_fuzz)

@@ -2,7 +2,12 @@
 # Says why each test that the last ctest run skipped was skipped: the last line of the test's
 # own output that is not a test framework's banner. Used by `make test` and `make sanitize`.
 # In CI (CI=true) every tool a test needs is installed, so a skip there is a failure (status 1).
-# Usage: skipped_tests.sh BUILD_DIR CTEST_OUTPUT_FILE
+usage="usage: tools/skipped_tests.sh BUILD_DIR CTEST_OUTPUT_FILE"
+case "${1:-}" in
+    -h | --help) echo "$usage"; exit 0 ;;
+    -*) echo "skipped_tests: unknown option '$1'; $usage" >&2; exit 2 ;;
+esac
+[ $# -eq 2 ] || { echo "skipped_tests: expected two arguments; $usage" >&2; exit 2; }
 build=$1 summary=$2
 log="$build/Testing/Temporary/LastTest.log"
 [ -f "$log" ] && [ -f "$summary" ] || exit 0

@@ -17,7 +17,7 @@ struct TimeOfDay {
     friend bool operator==(TimeOfDay, TimeOfDay) = default;
 };
 
-// Every status the program ends with; the README and the manual page list the same table.
+// Every status the program ends with; docs/command-line.md and the manual page list the same table.
 enum class ExitStatus : int {
     played = 0,           // the exit page was passed, or the window was closed
     platform_failed = 1,  // the platform could not start or was lost, or an unexpected error

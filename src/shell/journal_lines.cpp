@@ -27,6 +27,42 @@ std::optional<int> rune_number_of(JsonValue const& position) {
     return rune_number;
 }
 
+// Appends "2025-01-31 12:00:30  three-rune  12 Jera, 10 Naupiz, 5 Raidho", wrapped to the width.
+void list_entry(JournalEntry const& entry, std::size_t width, std::string& text) {
+    std::string head = entry.time + "  " + std::string(kind_word(entry.reading.kind));
+    head[10] = ' ';
+    head.resize(std::max(head.size(), k_runes_column), ' ');
+    std::vector<std::string> runes;
+    for (std::size_t i = 0; i < entry.reading.rune_numbers.size(); ++i) {
+        int const number = entry.reading.rune_numbers[i];
+        bool const last = i + 1 == entry.reading.rune_numbers.size();
+        runes.push_back(std::to_string(number) + " " + std::string(find_rune(number).chart_name) +
+                        (last ? "" : ","));
+    }
+    text += wrap_words(runes, width, head, std::string(head.size(), ' '));
+}
+
+// The readings of one line: itself, or, when a write cut short left a torn line that the next
+// reading was appended onto, the reading at its end (and the one before, if that was whole).
+std::vector<JournalEntry> entries_of(std::string_view line, std::size_t& skipped) {
+    if (std::optional<JournalEntry> entry = parse_journal_line(line)) return {std::move(*entry)};
+    // Every line the game writes starts so, and the sequence cannot occur inside a JSON string.
+    std::size_t const glued = line.rfind(R"({"kind":)");
+    std::optional<JournalEntry> last;
+    if (glued != 0 && glued != std::string_view::npos)
+        last = parse_journal_line(line.substr(glued));
+    if (!last) {
+        ++skipped;
+        return {};
+    }
+    std::optional<JournalEntry> first = parse_journal_line(line.substr(0, glued));
+    if (!first) {
+        ++skipped;
+        return {std::move(*last)};
+    }
+    return {std::move(*first), std::move(*last)};
+}
+
 }  // namespace
 
 std::string journal_line(Reading const& reading, LocalDateTime when) {
@@ -61,22 +97,10 @@ JournalListing list_journal(std::string_view journal, std::size_t width) {
         std::size_t const end = journal.find('\n');
         std::string_view const line = journal.substr(0, end);
         journal.remove_prefix(end == std::string_view::npos ? journal.size() : end + 1);
-        std::optional<JournalEntry> const entry = parse_journal_line(line);
-        if (!entry) {
-            ++listing.skipped;
-            continue;
-        }
-        std::string head = entry->time + "  " + std::string(kind_word(entry->reading.kind));
-        head[10] = ' ';
-        head.resize(std::max(head.size(), k_runes_column), ' ');
-        std::vector<std::string> runes;
-        for (std::size_t i = 0; i < entry->reading.rune_numbers.size(); ++i) {
-            int const number = entry->reading.rune_numbers[i];
-            bool const last = i + 1 == entry->reading.rune_numbers.size();
-            runes.push_back(std::to_string(number) + " " +
-                            std::string(find_rune(number).chart_name) + (last ? "" : ","));
-        }
-        listing.text += wrap_words(runes, width, head, std::string(head.size(), ' '));
+        // Two runs that found the same torn line each start a fresh one: a blank line is no loss.
+        if (line.empty()) continue;
+        for (JournalEntry const& entry : entries_of(line, listing.skipped))
+            list_entry(entry, width, listing.text);
     }
     return listing;
 }

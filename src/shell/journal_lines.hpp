@@ -28,10 +28,11 @@ std::optional<JournalEntry> parse_journal_line(std::string_view line);
 
 struct JournalListing {
     std::string text;         // one reading a line (wrapped to the width), oldest first
-    std::size_t skipped = 0;  // the lines that were no reading, a torn last line among them
+    std::size_t skipped = 0;  // the lines that were no reading, torn lines among them
 };
 
-// "2025-01-31 12:00:30  three-rune  12 Jera, 10 Naupiz, 5 Raidho" for every reading.
+// "2025-01-31 12:00:30  three-rune  12 Jera, 10 Naupiz, 5 Raidho" for every reading, also for
+// one appended onto a torn line; blank lines are passed over.
 JournalListing list_journal(std::string_view journal, std::size_t width);
 
 }  // namespace runes

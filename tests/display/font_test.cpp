@@ -89,15 +89,16 @@ TEST(Font, DistinctiveRowsKeepTheClassicShapes) {
         {'/', 2, "......#."},
         {'/', 9, "#......."},
         {'\\', 2, "#......."},
-        {'\\', 5, ".###...."},  // three pixels thick at its middle
-        {'\\', 9, ".....##."},
+        {'\\', 5, ".###...."},           // three pixels thick at its middle
+        {'\\', 9, ".....##. ......#."},  // down to the baseline, a row below '/'
         {'*', 6, "########"},
         {'$', 0, "...##... ...##... .#####.."},
         {'$', 10, ".#####.. ...##... ...##..."},
         {'M', 4, "#######. #######. ##.#.##."},
         {'W', 8, "#######. .#####.. .##.##.."},
         {'S', 7, "....##.. ##...##. ##...##."},
-        {'|', 6, "...##... ........ ........ ...##..."},
+        {'|', 5, "...##... ........ ...##..."},  // one-row break, four rows either side
+        {';', 8, "...##... ...##... ..##...."},  // the colon's dot with a one-row tail
         {'b', 10, ".#####.."},
         {'j', 10, ".##..##. .##..##."},
         {'m', 10, "##...##."},
@@ -117,7 +118,8 @@ TEST(Font, DistinctiveRowsKeepTheClassicShapes) {
     }
 }
 
-// Marks hang from the top and sit on the line at the classic heights; the slashes span rows 2-9.
+// Marks hang from the top and sit on the line at the classic heights: '/' spans rows 2-9 and '\\'
+// reaches the baseline; '|' stands as tall as the capitals; ';' ends a row above ','.
 TEST(Font, MarksAndSlashesStartAndEndOnTheirRows) {
     struct Span {
         char character;
@@ -125,8 +127,8 @@ TEST(Font, MarksAndSlashesStartAndEndOnTheirRows) {
         int bottom;
     };
     Span const spans[] = {
-        {'`', 0, 2}, {'^', 0, 3},  {'"', 1, 4}, {'\'', 1, 4}, {',', 8, 11},
-        {':', 3, 9}, {';', 3, 11}, {'/', 2, 9}, {'\\', 2, 9}, {'$', 0, 12},
+        {'`', 0, 2},  {'^', 0, 3}, {'"', 1, 4},   {'\'', 1, 4}, {',', 8, 11}, {':', 3, 9},
+        {';', 3, 10}, {'/', 2, 9}, {'\\', 2, 10}, {'$', 0, 12}, {'|', 2, 10},
     };
     for (Span const& span : spans) {
         LitRows const rows = lit_rows(glyph_for(static_cast<unsigned char>(span.character)));

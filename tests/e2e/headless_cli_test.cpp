@@ -1,17 +1,23 @@
 // Whole runs of the binary through the headless command line: statuses, messages, snapshots.
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
-
-#include <png.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/run_binary.hpp"
@@ -23,7 +29,9 @@ namespace runes {
 namespace {
 
 namespace fs = std::filesystem;
+using runes::testing::read_rgb;
 using runes::testing::read_snapshot;
+using runes::testing::RgbPicture;
 using runes::testing::run_binary;
 using runes::testing::RunResult;
 using runes::testing::RunSettings;
@@ -32,27 +40,73 @@ using runes::testing::StandardOutput;
 using runes::testing::text_at;
 using ::testing::HasSubstr;
 
-struct RgbPicture {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> rgb;
-    std::array<std::uint8_t, 3> at(int x, int y) const {
-        std::size_t const i = (static_cast<std::size_t>(y) * width + x) * 3;
-        return {rgb[i], rgb[i + 1], rgb[i + 2]};
+// A headless run that goes on while the test works: its keys come from a pipe that the test
+// holds, so it waits at the title until the test sends keys or closes the pipe.
+class LiveRun {
+public:
+    // With a file size limit, SIGXFSZ keeps its default action: a write past it ends the run.
+    LiveRun(std::vector<std::string> arguments, fs::path const& err,
+            std::optional<rlim_t> file_size_limit = std::nullopt) {
+        arguments.insert(arguments.begin(), RUNES_BINARY);
+        std::vector<char*> argv;
+        for (std::string& argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        int keys[2];
+        if (::pipe(keys) != 0) return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::dup2(keys[0], 0);
+            ::close(keys[0]);
+            ::close(keys[1]);
+            int const err_fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            ::dup2(err_fd, 2);
+            ::signal(SIGXFSZ, SIG_DFL);
+            rlimit const limit{file_size_limit.value_or(RLIM_INFINITY),
+                               file_size_limit.value_or(RLIM_INFINITY)};
+            if (file_size_limit && ::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        ::close(keys[0]);
+        m_keys = keys[1];
     }
+    ~LiveRun() {
+        close_keys();
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    LiveRun(LiveRun const&) = delete;
+    LiveRun& operator=(LiveRun const&) = delete;
+
+    pid_t pid() const { return m_pid; }
+    void close_keys() {
+        if (m_keys >= 0) ::close(m_keys);
+        m_keys = -1;
+    }
+    void send(std::string const& keys) const {
+        EXPECT_EQ(::write(m_keys, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    }
+    // The status as run_binary gives it: the exit status, or 128 and the signal that ended it.
+    int wait() {
+        int status = 0;
+        pid_t const pid = std::exchange(m_pid, -1);
+        if (pid <= 0 || ::waitpid(pid, &status, 0) != pid) return -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_keys = -1;
 };
 
-RgbPicture read_rgb(fs::path const& path) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    RgbPicture picture;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return picture;
-    image.format = PNG_FORMAT_RGB;
-    picture.rgb.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr)) return picture;
-    picture.width = static_cast<int>(image.width);
-    picture.height = static_cast<int>(image.height);
-    return picture;
+// Waits, a few seconds at most, for a file to appear.
+bool appears(fs::path const& path) {
+    for (int tries = 0; tries < 1000 && !fs::exists(path); ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return fs::exists(path);
 }
 
 class HeadlessCli : public runes::testing::ScratchFolderTest {
@@ -76,6 +130,11 @@ protected:
         char name[16];
         std::snprintf(name, sizeof name, "%04d.png", n);
         return snapshots() / name;
+    }
+    static std::string snapshot_name_of(std::size_t n) {
+        char name[24];
+        std::snprintf(name, sizeof name, "%05zu.png", n);
+        return name;
     }
     int snapshot_count() const {
         if (!fs::exists(snapshots())) return 0;
@@ -180,7 +239,8 @@ TEST_F(HeadlessCli, HelpAndVersionAnswerOnStandardOutput) {
 TEST_F(HeadlessCli, SnapshotSizeShowsEveryPageAsAWindowOfThatSize) {
     ASSERT_EQ(run_headless("  ").status, 3);
     std::vector<RgbPicture> screens;
-    for (int n = 1; n <= 3; ++n) screens.push_back(read_rgb(snapshot(n)));
+    for (int n = 1; n <= 3; ++n)
+        screens.push_back(read_rgb(snapshot(n)));
     fs::remove_all(snapshots());
     // Twice the size with square pixels: every pixel of the screen as a 2 x 2 block.
     ASSERT_EQ(run({"--headless", "--keys", "  ", "--clock", "12:00:30.00", "--snapshots",
@@ -309,7 +369,7 @@ TEST_F(HeadlessCli, HelpAndVersionThatCannotBeWrittenEndWithStatus1) {
 TEST_F(HeadlessCli, SnapshotThatCannotBeWrittenLeavesNoPartOfItBehind) {
     RunResult const result =
         run({"--headless", "--keys", "  7 ", "--snapshots", snapshots().string()},
-            {.file_size_limit = 3000});  // less than the title's picture
+            {.file_size_limit = 1000});  // less than the title's picture
     EXPECT_EQ(result.status, 1);
     EXPECT_THAT(result.err, HasSubstr("cannot write snapshot 0001.png in"));
     EXPECT_THAT(result.err, HasSubstr("File too large"));
@@ -323,12 +383,16 @@ TEST_F(HeadlessCli, AReusedSnapshotFolderHoldsThisRunsPicturesOnlyAndFollowsNoLi
     fs::create_symlink(target, snapshot(1));
     std::ofstream(snapshot(9)) << "a picture of an earlier, longer run";
     std::ofstream(snapshots() / "notes.txt") << "not a picture";
+    // Numbers that no run writes: it counts its waits from 1.
+    std::ofstream(snapshot(0)) << "not one of ours";
+    std::ofstream(snapshots() / "00000.png") << "not one of ours";
     EXPECT_EQ(run_headless("  ").status, 3);
     std::vector<std::string> names;
     for (fs::directory_entry const& entry : fs::directory_iterator(snapshots()))
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"0001.png", "0002.png", "0003.png", "notes.txt"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"0000.png", "00000.png", "0001.png", "0002.png",
+                                               "0003.png", "notes.txt"}));
     EXPECT_FALSE(fs::is_symlink(snapshot(1)));
     EXPECT_TRUE(text_at(page(1), {7, 32}, "RUNE ORVEX!", 5));
     EXPECT_EQ(slurp(target), "keep me");
@@ -378,6 +442,103 @@ TEST_F(HeadlessCli, AMistakeInAKeyFileNamesItsLineAndColumn) {
     EXPECT_THAT(from_pipe.err, HasSubstr("standard input, line 3, column 1: unknown key name"));
     expect_one_printable_line(from_pipe.err, "from a pipe");
     EXPECT_EQ(snapshot_count(), 5) << "title, chart, menu, how to play, its second page";
+}
+
+// Two runs cannot share the numbered names: the second is refused at once, and the first goes on
+// to write its pictures whole.
+TEST_F(HeadlessCli, ARunIntoAFolderThatALiveRunWritesIsRefusedAndLeavesItWhole) {
+    std::vector<std::string> const arguments = {"--headless",        "--keys-file", "-",
+                                                "--clock",           "12:00:30.00", "--snapshots",
+                                                snapshots().string()};
+    LiveRun first(arguments, scratch() / "first.err");
+    ASSERT_TRUE(appears(snapshot(1))) << "the first run never showed its title";
+    for (int attempt = 0; attempt < 6; ++attempt) {
+        RunResult const second = run_headless("  3    ");
+        EXPECT_EQ(second.status, 1);
+        EXPECT_EQ(second.err, "runes: the snapshot folder '" + snapshots().string() +
+                                  "' is in use by another run (process " +
+                                  std::to_string(first.pid()) +
+                                  "); give each run a folder of its own\n");
+        EXPECT_TRUE(text_at(page(1), {7, 32}, "RUNE ORVEX!", 5)) << "the title went";
+    }
+    first.send("  3    ");
+    first.close_keys();
+    EXPECT_EQ(first.wait(), 3);
+    EXPECT_EQ(slurp(scratch() / "first.err"), "");
+    ASSERT_EQ(snapshot_count(), 8);
+    EXPECT_TRUE(text_at(page(1), {7, 32}, "RUNE ORVEX!", 5));
+    EXPECT_TRUE(text_at(page(5), {3, 10}, "12.", 14));
+    EXPECT_TRUE(text_at(page(8), {4, 23}, "RUNES - A FUN & INTERESTING GAME", 5));
+    // Once it has ended, the folder is free.
+    EXPECT_EQ(run_headless("  ").status, 3);
+    EXPECT_EQ(snapshot_count(), 3);
+}
+
+// Another program clears the folder at the same moment as the run starts: whichever removes a
+// picture first, the run goes on.
+TEST_F(HeadlessCli, PicturesRemovedWhileTheRunClearsTheFolderAreNoFault) {
+    fs::create_directories(snapshots());
+    constexpr std::size_t k_pictures = 30'000;
+    for (std::size_t n = 1; n <= k_pictures; ++n)
+        std::ofstream(snapshots() / snapshot_name_of(n));
+    std::atomic<bool> started{false};
+    std::thread other([&] {
+        started = true;
+        for (std::size_t n = k_pictures; n >= 1; --n)
+            ::unlink((snapshots() / snapshot_name_of(n)).c_str());
+    });
+    while (!started) {
+    }
+    RunResult const result = run_headless("  ");
+    other.join();
+    EXPECT_EQ(result.status, 3) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(snapshot_count(), 3);
+}
+
+// A run ended by a signal takes its unfinished picture and its lock with it: under a file size
+// limit the write of the chart ends it with SIGXFSZ; SIGTERM ends it as it waits for a key.
+TEST_F(HeadlessCli, ARunEndedByASignalLeavesOnlyItsWholePictures) {
+    std::vector<std::string> const arguments = {"--headless",        "--keys-file", "-",
+                                                "--clock",           "12:00:30.00", "--snapshots",
+                                                snapshots().string()};
+    {
+        LiveRun limited(arguments, scratch() / "err", 3000);  // more than the title, not the chart
+        limited.send("  ");
+        limited.close_keys();
+        EXPECT_EQ(limited.wait(), 128 + SIGXFSZ);
+    }
+    ASSERT_EQ(snapshot_count(), 1) << "an unfinished picture or the lock stayed";
+    EXPECT_TRUE(text_at(page(1), {7, 32}, "RUNE ORVEX!", 5));
+    LiveRun waiting(arguments, scratch() / "err");
+    ASSERT_TRUE(appears(snapshot(1)));
+    waiting.send(" ");
+    ASSERT_TRUE(appears(snapshot(2)));
+    ::kill(waiting.pid(), SIGTERM);
+    EXPECT_EQ(waiting.wait(), 128 + SIGTERM);
+    EXPECT_EQ(snapshot_count(), 2) << "an unfinished picture or the lock stayed";
+}
+
+// A folder in a sticky folder that everyone may write, such as /tmp, that is a link another
+// user put there: following it would replace the pictures wherever it points.
+TEST_F(HeadlessCli, ALinkThatAnotherUserPutInASharedFolderIsNotFollowed) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can make a link that another user owns";
+    fs::path const shared = scratch() / "shared";
+    fs::path const victim = scratch() / "victim";
+    fs::create_directories(shared);
+    fs::create_directories(victim);
+    std::ofstream(victim / "0001.png") << "the victim's own picture";
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    ASSERT_EQ(::chown(shared.c_str(), 4242, 4242), 0);  // a shared folder not ours, as /tmp
+    fs::create_directory_symlink(victim, shared / "shots");
+    ASSERT_EQ(::lchown((shared / "shots").c_str(), 4343, 4343), 0);
+    RunResult const result =
+        run({"--headless", "--keys", "  ", "--snapshots", (shared / "shots").string()});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_THAT(result.err, HasSubstr("is a link that another user put in the shared folder"));
+    expect_one_printable_line(result.err, "a planted link");
+    EXPECT_EQ(slurp(victim / "0001.png"), "the victim's own picture");
+    EXPECT_EQ(std::distance(fs::directory_iterator(victim), {}), 1);
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+// Decodes snapshot PNGs with libpng: as RGB bytes, or back into the attributes of a Screen.
+// For the end-to-end tests that look at what the headless platform wrote.
 #include "e2e/snapshot_reader.hpp"
 
 #include <png.h>
@@ -19,14 +21,23 @@ std::optional<int> attribute_of(Rgb colour) {
 
 }  // namespace
 
-std::optional<Screen> read_snapshot(std::filesystem::path const& path) {
+RgbPicture read_rgb(std::filesystem::path const& path) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return std::nullopt;
+    RgbPicture picture;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return picture;
     image.format = PNG_FORMAT_RGB;
-    std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return std::nullopt;
-    if (image.width != k_screen_width || image.height != k_screen_height) return std::nullopt;
+    picture.rgb.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr)) return {};
+    picture.width = static_cast<int>(image.width);
+    picture.height = static_cast<int>(image.height);
+    return picture;
+}
+
+std::optional<Screen> read_snapshot(std::filesystem::path const& path) {
+    RgbPicture const picture = read_rgb(path);
+    if (picture.width != k_screen_width || picture.height != k_screen_height) return std::nullopt;
+    std::vector<std::uint8_t> const& rgb = picture.rgb;
     Screen screen;
     screen.set_mode();
     screen.set_colour(15, 7);

@@ -3,9 +3,12 @@
 #include "shell/journal.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -103,6 +106,28 @@ TEST(JournalLines, TheListSkipsAForeignAndATornLineAndCountsThem) {
     EXPECT_EQ(list_journal("", 72).text, "");
 }
 
+// Whatever a write cut short left, the reading written after it is listed: the torn line cut
+// after any of its bytes, the next reading on a line of its own or appended onto it.
+TEST(JournalLines, AReadingAfterATornLineIsListedWhereverTheLineWasCut) {
+    std::string const torn = journal_line({ReadingKind::six_rune, {1, 2, 3, 4, 5, 6}}, k_when);
+    std::string const next =
+        journal_line({ReadingKind::one_rune, {14}}, {{2025, 2, 1}, {21, 0, 0, 0}});
+    std::string const next_listed = "2025-02-01 21:00:00  one-rune    14 Pethro\n";
+    for (std::size_t cut = 1; cut + 1 < torn.size(); ++cut) {
+        for (char const* between : {"", "\n"}) {
+            JournalListing const listing = list_journal(torn.substr(0, cut) + between + next, 72);
+            EXPECT_EQ(listing.text, next_listed) << "cut after " << cut << " bytes";
+            EXPECT_EQ(listing.skipped, 1u) << "cut after " << cut << " bytes";
+        }
+    }
+    // Cut at its line end, the torn reading is whole, and listed too.
+    JournalListing const both = list_journal(torn.substr(0, torn.size() - 1) + next, 72);
+    EXPECT_EQ(both.text, list_journal(torn, 72).text + next_listed);
+    EXPECT_EQ(both.skipped, 0u);
+    // Two runs that each started a fresh line after the same torn one leave a blank line.
+    EXPECT_EQ(list_journal(next + "\n" + next, 72).skipped, 0u);
+}
+
 TEST(JournalLines, ASixRuneReadingWrapsUnderItsRunes) {
     std::string const line = journal_line({ReadingKind::six_rune, {15, 14, 18, 22, 24, 7}}, k_when);
     EXPECT_EQ(list_journal(line, 60).text,
@@ -181,6 +206,43 @@ TEST_F(JournalFileTest, AFileThatCannotBeOpenedIsOneLineNamingIt) {
             EXPECT_EQ(message.find('\n'), std::string::npos) << message;
         }
     }
+}
+
+// A run stopped by the file size limit in the middle of a line; the next run's reading starts a
+// line of its own, so that no list loses it.
+TEST_F(JournalFileTest, AReadingAfterATornLineStartsALineOfItsOwn) {
+    fs::path const path = dir() / "journal";
+    Reading const first{ReadingKind::three_rune, {12, 10, 5}};
+    Reading const second{ReadingKind::one_rune, {14}};
+    { JournalRecorder(path, system_clock(), m_system).record(first, k_when); }
+    std::uintmax_t const whole = fs::file_size(path);
+    pid_t const child = ::fork();
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit const limit{whole + 40, whole + 40};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
+        JournalRecorder recorder(path, system_clock(), m_system);
+        recorder.record({ReadingKind::six_rune, {1, 2, 3, 4, 5, 6}}, k_when);
+        std::string const message = recorder.failure_message();
+        if (message.empty()) ::_exit(0);
+        ::_exit(message.ends_with("written only in part: the file size limit is reached") ? 1 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << "the torn write went untold";
+    EXPECT_EQ(WEXITSTATUS(status), 1) << "the torn write did not name the file size limit";
+    ASSERT_EQ(fs::file_size(path), whole + 40);
+    {
+        JournalRecorder recorder(path, system_clock(), m_system);
+        recorder.record(second, k_when);
+        EXPECT_EQ(recorder.failure_message(), "");
+    }
+    std::string const journal = slurp(path);
+    EXPECT_TRUE(journal.ends_with("\n" + journal_line(second, k_when))) << journal;
+    JournalListing const listing = list_journal(journal, 72);
+    EXPECT_EQ(listing.text,
+              list_journal(journal_line(first, k_when) + journal_line(second, k_when), 72).text);
+    EXPECT_EQ(listing.skipped, 1u);
 }
 
 TEST_F(JournalFileTest, AFailedWriteIsToldOnceAndNothingMoreIsWritten) {

@@ -1,5 +1,5 @@
-// The help, the README and the manual page list the key names and exit statuses of the tables
-// that the program itself uses.
+// The help, the command line's docs page and the manual page list the key names, exit statuses
+// and options of the tables that the program itself uses.
 #include "shell/usage.hpp"
 
 #include <gmock/gmock.h>
@@ -15,6 +15,8 @@
 
 namespace runes {
 namespace {
+
+constexpr char const* k_command_line_docs = "docs/command-line.md";
 
 std::string read_file(std::string const& relative) {
     std::ifstream file(std::string(RUNES_SOURCE_DIR) + "/" + relative);
@@ -84,6 +86,33 @@ std::vector<std::string> table_exit_statuses() {
     return statuses;
 }
 
+// The place of each status in the tables, in the enum's order. A switch with no default, so that a
+// status added to the enum and not here fails the build (-Wswitch).
+int place_in_tables(ExitStatus status) {
+    switch (status) {
+        case ExitStatus::played:
+            return 0;
+        case ExitStatus::platform_failed:
+            return 1;
+        case ExitStatus::usage_error:
+            return 2;
+        case ExitStatus::script_ended:
+            return 3;
+        case ExitStatus::by_signal:
+            return 4;
+    }
+    return -1;
+}
+constexpr int k_exit_status_count = 5;
+
+TEST(Usage, TheExitStatusTableHoldsEveryStatusOfTheEnumOnceInOrder) {
+    std::span<ExitStatusMeaning const> const table = exit_status_table();
+    ASSERT_EQ(table.size(), std::size_t{k_exit_status_count});
+    for (std::size_t place = 0; place < table.size(); ++place)
+        EXPECT_EQ(place_in_tables(table[place].status), static_cast<int>(place))
+            << exit_status_text(table[place].status);
+}
+
 TEST(Usage, ListsEveryKeyNameTheParserKnowsAndEveryExitStatus) {
     std::string const help = usage_text();
     std::vector<std::string> const names = table_key_names();
@@ -99,11 +128,11 @@ TEST(Usage, ListsEveryKeyNameTheParserKnowsAndEveryExitStatus) {
         EXPECT_LE(line.size(), 79u) << line;
 }
 
-TEST(Usage, TheReadmeListsTheSameKeyNamesAndExitStatuses) {
-    std::string const readme = read_file("README.md");
-    EXPECT_EQ(angle_names(section(readme, "### Key scripts", "#")), table_key_names());
+TEST(Usage, TheDocsListTheSameKeyNamesAndExitStatuses) {
+    std::string const docs = read_file(k_command_line_docs);
+    EXPECT_EQ(angle_names(section(docs, "## Key scripts", "#")), table_key_names());
     std::vector<std::string> statuses;
-    for (std::string const& cell : first_words_after(section(readme, "### Exit status", "#"), "| "))
+    for (std::string const& cell : first_words_after(section(docs, "## Exit status", "#"), "| "))
         if (cell[0] >= '0' && cell[0] <= '9') statuses.push_back(cell);
     EXPECT_EQ(statuses, table_exit_statuses());
 }
@@ -136,14 +165,15 @@ std::vector<std::string> help_options_and_commands() {
     return found;
 }
 
-TEST(Usage, TheReadmeAndTheManualPageNameEveryOptionAndCommandOfTheHelp) {
-    std::string const readme = read_file("README.md");
+TEST(Usage, TheDocsAndTheManualPageNameEveryOptionAndCommandOfTheHelp) {
+    std::string const docs = read_file(k_command_line_docs);
     std::string const manual = without_roff_escapes(read_file("data/runes.6.in"));
     std::vector<std::string> const names = help_options_and_commands();
     EXPECT_GT(names.size(), 12u);
     for (std::string const& name : names) {
         EXPECT_NE(usage_text().find(name), std::string::npos) << name;
-        EXPECT_NE(readme.find(name), std::string::npos) << name << " is not in the README";
+        EXPECT_NE(docs.find(name), std::string::npos)
+            << name << " is not in " << k_command_line_docs;
         EXPECT_NE(manual.find(name), std::string::npos) << name << " is not in the manual page";
     }
 }

@@ -1,5 +1,6 @@
-// Reads 8-bit RGB or RGBA PNGs without interlace (the headless snapshots, the icons, the pictures
-// the page saves) into plain bytes, so they can be held against each other. Used by the tests.
+// Reads PNGs without interlace (the headless snapshots, the icons, the pictures the page saves)
+// into plain RGB or RGBA bytes, so they can be held against each other: 8-bit RGB and RGBA as
+// they are, and palette pictures of 1 to 8 bits a pixel through their palette. Used by the tests.
 import { readFileSync } from "node:fs";
 import { inflateSync } from "node:zlib";
 
@@ -12,8 +13,8 @@ function paeth(left, up, up_left) {
     return to_up <= to_up_left ? up : up_left;
 }
 
-function unfilter(filtered, width, height, pixel_bytes) {
-    const stride = width * pixel_bytes;
+// Rows of `stride` bytes, each after its filter byte; `pixel_bytes` is the filters' distance.
+function unfilter(filtered, stride, height, pixel_bytes) {
     const out = new Uint8Array(stride * height);
     for (let y = 0; y < height; ++y) {
         const kind = filtered[y * (stride + 1)];
@@ -29,27 +30,57 @@ function unfilter(filtered, width, height, pixel_bytes) {
     return out;
 }
 
-// {width, height, channels, pixels}; throws on anything but 8-bit RGB or RGBA.
+// Each pixel's palette entry as RGB, or RGBA when the palette has alphas (tRNS).
+function through_palette(indices, stride, width, height, depth, palette, alphas) {
+    const channels = alphas ? 4 : 3;
+    const pixels = new Uint8Array(width * height * channels);
+    for (let y = 0; y < height; ++y) {
+        for (let x = 0; x < width; ++x) {
+            const bit = x * depth;
+            const byte = indices[y * stride + (bit >> 3)];
+            const index = (byte >> (8 - depth - (bit & 7))) & ((1 << depth) - 1);
+            const at = (y * width + x) * channels;
+            pixels.set(palette.subarray(index * 3, index * 3 + 3), at);
+            if (alphas) pixels[at + 3] = index < alphas.length ? alphas[index] : 255;
+        }
+    }
+    return pixels;
+}
+
+// {width, height, channels, pixels}; throws on any other kind of PNG.
 export function read_png(path_or_bytes) {
     const file = typeof path_or_bytes === "string" ? readFileSync(path_or_bytes) : path_or_bytes;
-    let width = 0;
-    let height = 0;
-    let channels = 0;
+    let header = null;
+    let palette = null;
+    let alphas = null;
     const data = [];
     for (let at = 8; at < file.length;) {
         const length = file.readUInt32BE(at);
         const type = file.toString("latin1", at + 4, at + 8);
         const body = file.subarray(at + 8, at + 8 + length);
         if (type === "IHDR") {
-            width = body.readUInt32BE(0);
-            height = body.readUInt32BE(4);
-            channels = { 2: 3, 6: 4 }[body[9]];
-            if (body[8] !== 8 || !channels || body[12] !== 0)
-                throw new Error("not an 8-bit RGB or RGBA PNG without interlace");
+            header = { width: body.readUInt32BE(0), height: body.readUInt32BE(4), depth: body[8],
+                       colour_type: body[9], interlace: body[12] };
+        } else if (type === "PLTE") {
+            palette = body;
+        } else if (type === "tRNS") {
+            alphas = body;
         } else if (type === "IDAT") {
             data.push(body);
         }
         at += 12 + length;
     }
-    return { width, height, channels, pixels: unfilter(inflateSync(Buffer.concat(data)), width, height, channels) };
+    const { width, height, depth, colour_type, interlace } = header ?? {};
+    const filtered = () => inflateSync(Buffer.concat(data));
+    if (interlace === 0 && depth === 8 && (colour_type === 2 || colour_type === 6)) {
+        const channels = colour_type === 2 ? 3 : 4;
+        return { width, height, channels, pixels: unfilter(filtered(), width * channels, height, channels) };
+    }
+    if (interlace === 0 && colour_type === 3 && [1, 2, 4, 8].includes(depth) && palette) {
+        const stride = Math.ceil((width * depth) / 8);
+        const indices = unfilter(filtered(), stride, height, 1);
+        return { width, height, channels: alphas ? 4 : 3,
+                 pixels: through_palette(indices, stride, width, height, depth, palette, alphas) };
+    }
+    throw new Error("not an 8-bit RGB or RGBA or a palette PNG without interlace");
 }

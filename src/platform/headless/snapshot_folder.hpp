@@ -1,5 +1,6 @@
-// Where a headless run leaves its pictures: the names it gives them, and the folder that the
-// operating system's side opens and writes (platform/posix, platform/windows) for main.
+// Where a headless run leaves its pictures: the names it gives them, the rules of a shared
+// folder, and the folder that the operating system's side opens and writes (platform/posix,
+// platform/windows) for main.
 #pragma once
 
 #include <cstddef>
@@ -39,14 +40,40 @@ int snapshot_digits(std::optional<std::size_t> most_keys);
 // Digits enough to write `number`, four at least.
 int number_width(std::size_t number);
 
-// Whether snapshot_name writes this file name, at any number of digits.
+// Whether snapshot_name writes this file name for some wait: 1 and up, with 4 to 20 digits.
 bool is_snapshot_name(std::string_view file_name);
 
-// The temporary file a picture is written to before it is moved into place beside it:
-// ".NAME.PID.tmp", so that a run can tell its own and others' unfinished pictures.
-std::string temporary_name(std::string_view file_name, unsigned long process_id);
+// A picture is written under ".NAME.PROCESS.tmp" in its folder, then renamed to NAME.
+std::string temporary_name(std::string_view picture, std::uint64_t process);
 
-// NAME, when `file_name` is the temporary file of a picture NAME left unfinished.
-std::optional<std::string> picture_of_temporary(std::string_view file_name);
+struct TemporaryName {
+    std::string picture;
+    std::uint64_t process;
+};
+
+// What temporary_name made this file name of, if it did.
+std::optional<TemporaryName> parse_temporary_name(std::string_view file_name);
+
+// What a run does with an entry it finds in its snapshot folder: an earlier run's numbered
+// picture goes, a temporary one goes once its writer is gone, and every other name stays.
+enum class EarlierEntry { kept, removed, removed_when_writer_gone };
+
+struct EarlierEntryRule {
+    EarlierEntry what = EarlierEntry::kept;
+    std::uint64_t writer = 0;  // the process, for removed_when_writer_gone
+};
+
+EarlierEntryRule earlier_entry(std::string_view file_name);
+
+// Held by the live run that writes the folder, with its process number as text; a second run
+// into the same folder is refused rather than have two runs write the same names.
+inline constexpr char k_snapshot_lock_name[] = ".runes-snapshots.lock";
+
+std::string lock_text(std::uint64_t process);
+std::optional<std::uint64_t> lock_holder(std::string_view text);
+
+// The one line for a run refused because another holds the folder.
+std::string folder_in_use_message(std::string const& quoted_folder,
+                                  std::optional<std::uint64_t> holder);
 
 }  // namespace runes

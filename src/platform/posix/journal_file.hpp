@@ -21,12 +21,17 @@ public:
     JournalFile& operator=(JournalFile const&) = delete;
 
     // One write(), so a kill or a crash leaves either all of the line or, at worst, a torn last
-    // line. After a failure nothing more is written, lest the next line be glued to the torn one.
+    // line; a line after a torn one starts on a line of its own. After a failure this journal
+    // writes nothing more: the disk is full or the file at its limit.
     bool append_line(std::string_view line) override;
     std::string const& failure() const override { return m_failure; }
 
 private:
+    bool ends_mid_line() const;
+    char const* why_cut_short() const;
+
     int m_fd;
+    int m_read_fd = -1;
     std::string m_failure;
 };
 

@@ -17,7 +17,7 @@
 #define RUNES_VERSION "unknown"
 #endif
 #ifndef RUNES_WINDOW_MODULE_FROM_BINARY
-#define RUNES_WINDOW_MODULE_FROM_BINARY "../lib/runes/runes-window.so"
+#define RUNES_WINDOW_MODULE_FROM_BINARY "../lib/runes/modules/runes-window.so"
 #endif
 
 namespace runes {

@@ -95,6 +95,25 @@ scenario file_as_folder 1 --system-reason --headless --keys ' ' --snapshots not-
 scenario help 0 --help
 scenario version 0 --version
 
+# A folder a live run holds is refused to a second run, in one line naming the holder.
+mkfifo keys.fifo
+wine "$windows" --headless --keys-file - --snapshots busy <keys.fifo >/dev/null 2>&1 &
+holder=$!
+exec 7>keys.fifo  # the first run waits for its keys meanwhile
+for _ in $(seq 100); do
+    [ -f busy/0001.png ] && break
+    sleep 0.1
+done
+wine "$windows" --headless --keys ' ' --snapshots busy </dev/null >busy.out 2>busy.raw
+status=$?
+lines=$(wine_lines <busy.raw | tr -d '\r')
+[ "$status" = 1 ] || fail "a second run into a held folder ended with $status, not 1"
+[[ "$lines" =~ ^"runes: the snapshot folder 'busy' is in use by another run (process "[0-9]+"); give each run a folder of its own"$ ]] ||
+    fail "a second run into a held folder said: $lines"
+exec 7>&-
+wait "$holder"
+[ -f busy/0001.png ] || fail "the holder's pictures went"
+
 # A folder named beyond ASCII is made under that very name.
 wine "$windows" --headless --keys ' ' --snapshots 'été-€' </dev/null >/dev/null 2>&1
 [ -f 'été-€/0001.png' ] || fail "the snapshot folder 'été-€' was not made under its name"

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "display/drawing.hpp"
@@ -32,6 +33,14 @@ using Keys = std::vector<unsigned char>;
 
 // The tests that write snapshots, each in a folder of its own.
 using HeadlessSnapshots = runes::testing::ScratchFolderTest;
+
+// The number of a process that has ended: a child, waited for.
+pid_t gone_process() {
+    pid_t const child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
 
 std::vector<std::uint8_t> read_png_rgb(fs::path const& path, int& width, int& height) {
     png_image image{};
@@ -88,15 +97,17 @@ TEST_F(HeadlessSnapshots, SnapshotFolderThatCannotBeMadeFailsAtStart) {
 }
 
 TEST_F(HeadlessSnapshots, SnapshotThatCannotBeWrittenEndsTheRunWithAMessageAndLeavesNothing) {
-    HeadlessPlatform platform(Keys{}, system_clock(), open_snapshot_folder(scratch()));
-    fs::create_directories(scratch() / "0001.png");  // a folder where the picture must go
-    Screen screen;
-    try {
-        platform.present(screen);
-        FAIL() << "the failed write went unnoticed";
-    } catch (PlatformExit const& exit) {
-        EXPECT_EQ(exit.exit_status(), 1);
-        EXPECT_NE(std::string(exit.what()).find("0001.png"), std::string::npos);
+    {
+        HeadlessPlatform platform(Keys{}, system_clock(), open_snapshot_folder(scratch()));
+        fs::create_directories(scratch() / "0001.png");  // a folder where the picture must go
+        Screen screen;
+        try {
+            platform.present(screen);
+            FAIL() << "the failed write went unnoticed";
+        } catch (PlatformExit const& exit) {
+            EXPECT_EQ(exit.exit_status(), 1);
+            EXPECT_NE(std::string(exit.what()).find("0001.png"), std::string::npos);
+        }
     }
     EXPECT_EQ(std::distance(fs::directory_iterator(scratch()), {}), 1) << "a temporary file stayed";
 }
@@ -158,12 +169,49 @@ TEST(SnapshotNames, HaveTheDigitsTheLongestRunNeedsAndSortAsTheirNumbers) {
     EXPECT_EQ(names.back(), "10000.png");
 }
 
-TEST(SnapshotNames, OnlyTheNumberedPicturesAreOurs) {
-    for (char const* ours : {"0001.png", "9999.png", "00001.png", "12345678901234567890.png"})
+// A run numbers its waits from 1 and counts them in a size_t: 0000.png, or a number too long or
+// too large to count, is none of its names.
+TEST(SnapshotNames, OnlyTheNumberedPicturesARunCanWriteAreOurs) {
+    for (char const* ours : {"0001.png", "9999.png", "00001.png", "12345678901234567890.png",
+                             "00000000000000000001.png", "18446744073709551615.png"})
         EXPECT_TRUE(is_snapshot_name(ours)) << ours;
-    for (char const* theirs : {"001.png", "0001.PNG", "0001.png.bak", "a0001.png", "0001.jpg",
-                               "0001", ".png", "00-1.png", " 0001.png"})
+    for (char const* theirs :
+         {"001.png", "0001.PNG", "0001.png.bak", "a0001.png", "0001.jpg", "0001", ".png",
+          "00-1.png", " 0001.png", "0000.png", "00000.png", "18446744073709551616.png",
+          "000000000000000000001.png", "99999999999999999999.png", "+001.png"})
         EXPECT_FALSE(is_snapshot_name(theirs)) << theirs;
+}
+
+// What a run does with each name it finds: the other operating systems follow the same rules.
+TEST(SnapshotNames, ARunRemovesItsOwnNamesAndATemporaryOnlyOnceItsWriterIsGone) {
+    struct Case {
+        char const* name;
+        EarlierEntry what;
+        std::uint64_t writer;
+    };
+    for (Case const c :
+         {Case{"0001.png", EarlierEntry::removed, 0},
+          {".0001.png.4242.tmp", EarlierEntry::removed_when_writer_gone, 4242},
+          {".00012.png.4294967295.tmp", EarlierEntry::removed_when_writer_gone, 4294967295},
+          {".0001.png.4294967296.tmp", EarlierEntry::kept, 0},
+          {".0001.png.04242.tmp", EarlierEntry::kept, 0},
+          {".0001.png.0.tmp", EarlierEntry::kept, 0},
+          {".0001.png.tmp", EarlierEntry::kept, 0},
+          {".0000.png.4242.tmp", EarlierEntry::kept, 0},
+          {".notes.txt.4242.tmp", EarlierEntry::kept, 0},
+          {"0001.png.4242.tmp", EarlierEntry::kept, 0},
+          {k_snapshot_lock_name, EarlierEntry::kept, 0},
+          {"0000.png", EarlierEntry::kept, 0}}) {
+        EarlierEntryRule const rule = earlier_entry(c.name);
+        EXPECT_EQ(rule.what, c.what) << c.name;
+        EXPECT_EQ(rule.writer, c.writer) << c.name;
+    }
+    EXPECT_EQ(temporary_name("0001.png", 4242), ".0001.png.4242.tmp");
+    EXPECT_EQ(lock_holder(lock_text(4242)), 4242u);
+    EXPECT_EQ(lock_holder(""), std::nullopt);
+    EXPECT_EQ(folder_in_use_message("'shots'", 4242),
+              "the snapshot folder 'shots' is in use by another run (process 4242); give each run "
+              "a folder of its own");
 }
 
 // Keys from a pipe: how many will come is not known until they stop.
@@ -183,13 +231,15 @@ private:
 
 TEST_F(HeadlessSnapshots, AScriptOfUnknownLengthWidensItsNamesAsItGrows) {
     // One-pixel pictures keep ten thousand of them quick to write.
-    HeadlessPlatform platform(std::make_unique<UnknownLengthKeys>(10'000), system_clock(),
-                              open_snapshot_folder(scratch()), SnapshotPicture{{1, 1}});
-    Screen const screen;
-    platform.present(screen);
-    EXPECT_TRUE(fs::is_regular_file(scratch() / "0001.png"));
-    for (int wait = 2; wait <= 10'000; ++wait)
+    {
+        HeadlessPlatform platform(std::make_unique<UnknownLengthKeys>(10'000), system_clock(),
+                                  open_snapshot_folder(scratch()), SnapshotPicture{{1, 1}});
+        Screen const screen;
         platform.present(screen);
+        EXPECT_TRUE(fs::is_regular_file(scratch() / "0001.png"));
+        for (int wait = 2; wait <= 10'000; ++wait)
+            platform.present(screen);
+    }
     std::vector<std::string> names;
     for (fs::directory_entry const& entry : fs::directory_iterator(scratch()))
         names.push_back(entry.path().filename().string());
@@ -215,15 +265,23 @@ TEST_F(HeadlessSnapshots, TheSnapshotFolderHoldsThisRunsPicturesOnly) {
     std::ofstream(target) << "keep me";
     fs::create_symlink(target, shots / "0001.png");
     fs::create_symlink(target, shots / "0002.png");
-    std::vector<std::string> const stale = {"0009.png", "00012.png", ".0003.png.4242.tmp"};
-    std::vector<std::string> const kept = {"notes.txt", "123.png",       "0002.png.bak",
-                                           "0005.png",  ".0003.png.tmp", "0004.jpg"};
+    std::vector<std::string> const stale = {"0009.png", "00012.png", ".0003.png.4242.tmp",
+                                            temporary_name("0004.png", gone_process()),
+                                            temporary_name("0006.png", ::getpid())};
+    // The last is the temporary of a live process: pid 1 is always there.
+    std::vector<std::string> const kept = {
+        "notes.txt",      "123.png",   "0002.png.bak",
+        "0005.png",       "0004.jpg",  ".0003.png.tmp",
+        "0000.png",       "00000.png", "99999999999999999999.png",
+        ".0007.png.1.tmp"};
     for (std::string const& name : stale)
         std::ofstream(shots / name) << "old";
     for (std::string const& name : kept)
         if (!fs::exists(shots / name)) std::ofstream(shots / name) << "theirs";
-    HeadlessPlatform platform(Keys{' '}, system_clock(), open_snapshot_folder(shots));
-    platform.present(Screen{});
+    {
+        HeadlessPlatform platform(Keys{' '}, system_clock(), open_snapshot_folder(shots));
+        platform.present(Screen{});
+    }
     std::vector<std::string> names;
     for (fs::directory_entry const& entry : fs::directory_iterator(shots))
         names.push_back(entry.path().filename().string());

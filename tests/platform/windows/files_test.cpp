@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <aclapi.h>
+#include <tlhelp32.h>
 
 #include <filesystem>
 #include <fstream>
@@ -154,6 +155,7 @@ TEST_F(WindowsFiles, TheSnapshotFolderHoldsThisRunsPicturesOnly) {
     std::set<std::string> const kept(others.begin(), others.end());
     std::set<std::string> expected = kept;
     expected.insert("0009.png");
+    expected.insert(k_snapshot_lock_name);  // held while the run lives
     EXPECT_EQ(names(), expected);
     Screen screen;
     screen.set_mode();
@@ -162,6 +164,43 @@ TEST_F(WindowsFiles, TheSnapshotFolderHoldsThisRunsPicturesOnly) {
     expected.insert("00001.png");
     EXPECT_EQ(names(), expected);
     EXPECT_EQ(opened->quoted(), "'" + utf8_of_path(folder()) + "'");
+}
+
+// Another process that lives while the test runs.
+DWORD some_other_process() {
+    HANDLE const snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    DWORD found = 0;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more && found == 0;
+         more = Process32NextW(snapshot, &entry))
+        if (entry.th32ProcessID != 0 && entry.th32ProcessID != GetCurrentProcessId())
+            found = entry.th32ProcessID;
+    CloseHandle(snapshot);
+    return found;
+}
+
+TEST_F(WindowsFiles, ALiveRunHoldsItsFolderAndLiveWritersKeepTheirPictures) {
+    DWORD const other = some_other_process();
+    ASSERT_NE(other, 0u);
+    std::string const living = temporary_name("0002.png", other);
+    std::string const ours = temporary_name("0003.png", GetCurrentProcessId());
+    std::ofstream(folder() / living) << "x";
+    std::ofstream(folder() / ours) << "x";  // left by an earlier process that had our number
+    {
+        std::unique_ptr<SnapshotFolder> const first = open_snapshot_folder(folder());
+        EXPECT_EQ(names(), (std::set<std::string>{living, k_snapshot_lock_name}));
+        try {
+            open_snapshot_folder(folder());
+            ADD_FAILURE() << "a second run took the folder";
+        } catch (PlatformExit const& exit) {
+            EXPECT_EQ(exit.exit_status(), 1);
+            EXPECT_EQ(std::string(exit.what()),
+                      folder_in_use_message(first->quoted(), GetCurrentProcessId()));
+        }
+    }
+    EXPECT_EQ(names(), std::set<std::string>{living}) << "the lock goes with its run";
+    EXPECT_NE(open_snapshot_folder(folder()), nullptr);
 }
 
 TEST_F(WindowsFiles, ASnapshotFolderIsMadeWithItsParentsButNeverOnADevice) {
