@@ -3,12 +3,15 @@
 # keys give the same text rows on every page to the exit page (box and block characters as in
 # the Linux console; Braille where WT_SESSION says Windows Terminal), Ctrl+C is a key, a console
 # too small says so and q leaves, and with no console there is one line and status 1.
-# Run by CTest: console_in_tmux.sh RUNES_COM LINUX_RUNES (77: skipped).
+# Closing the console window ends the game with one line and status 1 (CONSOLE_CLOSING plays and
+# has itself closed, as Wine cannot close a console window).
+# Run by CTest: console_in_tmux.sh RUNES_COM LINUX_RUNES CONSOLE_CLOSING (77: skipped).
 set -u
 source "$(dirname "$0")/wine.sh"
 require_tools wine tmux
 windows=$1
 linux=$2
+closing=$3
 [ -x "$linux" ] || { echo "FAIL: $linux is not built (make build)"; exit 1; }
 work=$(mktemp -d)
 servers=()
@@ -106,6 +109,20 @@ grep -q 'runes needs at least 80 x 24; q quits' "$work/windows.txt" ||
     fail "the too-small message is missing"
 send q
 expect_status 0 "q in a console too small"
+
+# The console closed while the game waits: one line, status 1.
+server="runes-closing-$$"
+started+=("$server")
+tmux -L "$server" new-session -d -x 80 -y 25 \
+    "wine '$closing' 2>'$work/closing.err'; echo \$? >'$work/closing.status'; sleep 60"
+for _ in $(seq 100); do
+    [ -s "$work/closing.status" ] && break
+    sleep 0.1
+done
+[ "$(cat "$work/closing.status" 2>/dev/null)" = 1 ] ||
+    fail "closing the console ended with '$(cat "$work/closing.status" 2>/dev/null)', not 1"
+said=$(wine_lines <"$work/closing.err" | tr -d '\r')
+[ "$said" = "runes: the console has closed; the game ends" ] || fail "closing the console said: $said"
 
 # No console: one line, status 1.
 wine "$windows" --terminal </dev/null >"$work/none.out" 2>"$work/none.raw"

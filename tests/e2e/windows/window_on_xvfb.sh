@@ -2,14 +2,16 @@
 # runes.exe under Wine on Xvfb: screenshots equal the Linux build's headless snapshots at the
 # window's size (1280 x 960, an odd size after a resize, fullscreen), keys typed with xdotool
 # advance the game as on Linux, PrintScreen saves the screen into the Pictures folder and says so
-# in the title, closing the window ends the game with status 0.
-# Run by CTest: window_on_xvfb.sh RUNES_EXE LINUX_RUNES X_CLOSE_WINDOW (77: skipped).
+# in the title, closing the window ends the game with status 0; runes.com with no platform
+# option opens the same window and waits for it.
+# Run by CTest: window_on_xvfb.sh RUNES_EXE RUNES_COM LINUX_RUNES X_CLOSE_WINDOW (77: skipped).
 set -u
 source "$(dirname "$0")/wine.sh"
 require_tools wine Xvfb xdotool xwininfo import compare
 runes=$1
-linux=$2
-close_window=$3
+console_program=$2
+linux=$3
+close_window=$4
 for built in "$linux" "$close_window"; do
     [ -x "$built" ] || { echo "FAIL: $built is not built (make build, with libx11-dev)"; exit 1; }
 done
@@ -35,7 +37,7 @@ snapshots() {
 ref() { printf '%s/%s/%04d.png' "$work" "$1" "$2"; }
 
 start_game() {
-    wine "$runes" --clock "$clock" "$@" </dev/null >"$work/stdout" 2>"$work/stderr" &
+    wine "${program:-$runes}" --clock "$clock" "$@" </dev/null >"$work/stdout" 2>"$work/stderr" &
     game_pid=$!
     window=$(timeout 20 xdotool search --sync --name '^Rune Orvex$' | head -1)
     [ -n "$window" ] || fail "no window named Rune Orvex appeared"
@@ -119,5 +121,11 @@ xdotool key alt+Return
 expect_picture "$(ref odd 5)" "windowed again at 1003 x 777"
 "$close_window" "$window" || fail "cannot ask the window to close"
 expect_end 0 "after closing the window"
+
+# runes.com with no platform option: the window, and the status when it closes.
+program=$console_program start_game
+expect_picture "$(ref big 1)" "runes.com's window"
+"$close_window" "$window" || fail "cannot ask runes.com's window to close"
+expect_end 0 "after closing runes.com's window"
 
 echo "window walk passed: 1280 x 960, 1003 x 777, fullscreen, PrintScreen, closing"
