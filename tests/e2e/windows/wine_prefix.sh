@@ -27,9 +27,9 @@ case "$action" in
         fi
         use_run_display
         export HOME="$WINEPREFIX.home"
-        mkdir -p "$HOME/Pictures"
+        mkdir -p "$HOME/Pictures" "$WINEPREFIX"
         # The first start makes the prefix (about 10 s); its lines are Wine's own.
-        wineserver -p </dev/null >/dev/null 2>&1
+        wineserver -p </dev/null >/dev/null 2>&1 || { echo "FAIL: wineserver did not start"; exit 1; }
         wine wineboot --init </dev/null >"$WINEPREFIX.log" 2>&1
         wine_lines <"$WINEPREFIX.log"
         [ -d "$WINEPREFIX/drive_c" ] || { echo "FAIL: no Wine prefix was made"; exit 1; }

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# The Windows programs measured: each program's size (stripped) and the package's; under Wine on
+# Xvfb at 1280 x 960, start to the title on the screen and key press to new picture beside the
+# Linux SDL window in the same run, and each window's peak memory.
+# Run by make windows-measure: bench/windows_measure.sh WINDOWS_BUILD LINUX_BUILD
+# (PRESSES=100 by default).
+set -eu
+usage="usage: bench/windows_measure.sh WINDOWS_BUILD LINUX_BUILD"
+case "${1:-}" in
+    -h | --help) echo "$usage"; exit 0 ;;
+    -* | "") echo "windows_measure.sh: $usage" >&2; exit 2 ;;
+esac
+windows_build=$(realpath "$1")
+linux_build=$(realpath "$2")
+presses=${PRESSES:-100}
+name=$(cat "$windows_build/package-name.txt")
+stage="$windows_build/package/$name"
+source "$(dirname "$0")/../tests/e2e/xvfb.sh"
+source "$(dirname "$0")/../tests/e2e/windows/wine.sh"
+export WINEPREFIX="$work/prefix" HOME="$work/home"
+mkdir -p "$HOME" "$WINEPREFIX"
+trap 'wineserver -k 2>/dev/null; cleanup' EXIT
+
+echo "sizes (stripped, as packaged):"
+for file in "$stage/runes.exe" "$stage/runes.com" "$windows_build/$name.zip" "$windows_build/$name.msi"; do
+    printf '  %-40s %9d bytes (%.2f MB)\n' "$(basename "$file")" "$(stat -c %s "$file")" \
+        "$(echo "$(stat -c %s "$file") / 1048576" | bc -l)"
+done
+
+start_xvfb 1920x1200x24
+wineserver -p </dev/null >/dev/null 2>&1
+wine wineboot --init </dev/null >/dev/null 2>&1
+
+# The pages the latency tool waits for, at the window's size on this screen.
+"$linux_build/runes" --headless --keys '  9' --clock 12:00:30.00 --snapshots "$work/pages" \
+    --snapshot-size 1280x960 >/dev/null 2>&1 || true
+pages=("$work/pages/0001.png" "$work/pages/0003.png" "$work/pages/0004.png")
+printf '#!/bin/sh\nexec wine %q "$@"\n' "$stage/runes.exe" >"$work/runes-under-wine"
+chmod +x "$work/runes-under-wine"
+
+latency() {
+    "$linux_build/bench/bench_window_latency" "$1" "${pages[@]}" "$presses" | tee "$work/$2.txt" |
+        sed "s/^/  $2: /"
+}
+echo "at 1280 x 960 on Xvfb, the same run:"
+latency "$linux_build/runes" linux
+latency "$work/runes-under-wine" wine
+figure() { sed -n "$2" "$work/$1.txt"; }
+first_linux=$(figure linux 's/^first frame.*: \([0-9.]*\) ms$/\1/p')
+first_wine=$(figure wine 's/^first frame.*: \([0-9.]*\) ms$/\1/p')
+key_linux=$(figure linux 's/.*median \([0-9.]*\) ms.*/\1/p')
+key_wine=$(figure wine 's/.*median \([0-9.]*\) ms.*/\1/p')
+printf '  ratio Wine / Linux: start to title %.1f, key press to new picture %.1f\n' \
+    "$(echo "$first_wine / $first_linux" | bc -l)" "$(echo "$key_wine / $key_linux" | bc -l)"
+
+# Peak memory over a walk to the exit page.
+peak() {
+    /usr/bin/time -v -o "$work/time" "$@" --window --clock 12:00:30.00 >/dev/null 2>&1 &
+    local timed=$!
+    local window
+    window=$(timeout 20 xdotool search --sync --name '^Rune Orvex$' | head -1)
+    xdotool windowfocus --sync "$window"
+    for key in space space 3 space space space space 7 space; do
+        xdotool key "$key"
+        sleep 0.2
+    done
+    wait "$timed" || true
+    awk -F': ' '/Maximum resident/ {print $2 " kB"}' "$work/time"
+}
+echo "peak memory (maximum resident set) over a three-rune reading and the exit page:"
+echo "  linux SDL window: $(peak "$linux_build/runes")"
+echo "  runes.exe under Wine: $(peak wine "$stage/runes.exe")"
