@@ -53,6 +53,25 @@ key_wine=$(figure wine 's/.*median \([0-9.]*\) ms.*/\1/p')
 printf '  ratio Wine / Linux: start to title %.1f, key press to new picture %.1f\n' \
     "$(echo "$first_wine / $first_linux" | bc -l)" "$(echo "$key_wine / $key_linux" | bc -l)"
 
+# CPU time and wake-ups of the window's process over 10 s at the title page: GetMessage sleeps.
+idle() {
+    wine "$stage/runes.exe" --clock 12:00:30.00 </dev/null >/dev/null 2>&1 &
+    local game=$!
+    timeout 20 xdotool search --sync --name '^Rune Orvex$' >/dev/null
+    sleep 1
+    local ticks0 switches0 ticks1 switches1
+    ticks0=$(awk '{print $14 + $15}' "/proc/$game/stat")
+    switches0=$(cat /proc/"$game"/task/*/status | awk '/^voluntary_ctxt_switches/ {n += $2} END {print n}')
+    sleep 10
+    ticks1=$(awk '{print $14 + $15}' "/proc/$game/stat")
+    switches1=$(cat /proc/"$game"/task/*/status | awk '/^voluntary_ctxt_switches/ {n += $2} END {print n}')
+    echo "  runes.exe under Wine: $((ticks1 - ticks0)) clock ticks of CPU, $((switches1 - switches0)) wake-ups"
+    kill "$game"
+    wait "$game" 2>/dev/null || true
+}
+echo "idle 10 s at the title page:"
+idle
+
 # Peak memory over a walk to the exit page.
 peak() {
     /usr/bin/time -v -o "$work/time" "$@" --window --clock 12:00:30.00 >/dev/null 2>&1 &
