@@ -30,6 +30,13 @@ done
 start_xvfb 1920x1200x24
 wineserver -p </dev/null >/dev/null 2>&1
 wine wineboot --init </dev/null >/dev/null 2>&1
+# The prefix's first start makes it, and its first window starts Wine's desktop (together about
+# 20 s): every figure below is of a start after that, as on Windows, whose desktop is running.
+wine "$stage/runes.exe" --clock 12:00:30.00 </dev/null >/dev/null 2>&1 &
+warm_up=$!
+timeout 60 xdotool search --sync --name '^Rune Orvex$' >/dev/null
+kill "$warm_up"
+wait "$warm_up" 2>/dev/null || true
 
 # The pages the latency tool waits for, at the window's size on this screen.
 "$linux_build/runes" --headless --keys '  9' --clock 12:00:30.00 --snapshots "$work/pages" \
@@ -38,20 +45,27 @@ pages=("$work/pages/0001.png" "$work/pages/0003.png" "$work/pages/0004.png")
 printf '#!/bin/sh\nexec wine %q "$@"\n' "$stage/runes.exe" >"$work/runes-under-wine"
 chmod +x "$work/runes-under-wine"
 
-latency() {
-    "$linux_build/bench/bench_window_latency" "$1" "${pages[@]}" "$presses" | tee "$work/$2.txt" |
-        sed "s/^/  $2: /"
+# Start to the title: the median of five starts in a row; key press to new picture: the median
+# of PRESSES presses. Wine's desktop goes away a few seconds after its last window and takes
+# 10 s to come back, so the Windows starts follow each other closely, as on Windows, whose
+# desktop is always there.
+measure() {
+    local program=$1 side=$2 starts=()
+    for _ in 1 2 3 4 5; do
+        starts+=("$("$linux_build/bench/bench_window_latency" "$program" "${pages[@]}" 2 |
+            sed -n 's/^first frame.*: \([0-9.]*\) ms$/\1/p')")
+    done
+    start=$(printf '%s\n' "${starts[@]}" | sort -n | sed -n 3p)
+    key=$("$linux_build/bench/bench_window_latency" "$program" "${pages[@]}" "$presses" |
+        sed -n 's/.*median \([0-9.]*\) ms.*/\1/p')
+    echo "  $side: start to title $start ms (median of 5), key press to new picture $key ms (median of $presses)"
+    eval "start_$side=$start key_$side=$key"
 }
 echo "at 1280 x 960 on Xvfb, the same run:"
-latency "$linux_build/runes" linux
-latency "$work/runes-under-wine" wine
-figure() { sed -n "$2" "$work/$1.txt"; }
-first_linux=$(figure linux 's/^first frame.*: \([0-9.]*\) ms$/\1/p')
-first_wine=$(figure wine 's/^first frame.*: \([0-9.]*\) ms$/\1/p')
-key_linux=$(figure linux 's/.*median \([0-9.]*\) ms.*/\1/p')
-key_wine=$(figure wine 's/.*median \([0-9.]*\) ms.*/\1/p')
+measure "$work/runes-under-wine" wine
+measure "$linux_build/runes" linux
 printf '  ratio Wine / Linux: start to title %.1f, key press to new picture %.1f\n' \
-    "$(echo "$first_wine / $first_linux" | bc -l)" "$(echo "$key_wine / $key_linux" | bc -l)"
+    "$(echo "$start_wine / $start_linux" | bc -l)" "$(echo "$key_wine / $key_linux" | bc -l)"
 
 # CPU time and wake-ups of the window's process over 10 s at the title page: GetMessage sleeps.
 idle() {

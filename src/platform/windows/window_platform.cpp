@@ -313,7 +313,8 @@ void WindowPlatform::toggle_fullscreen() {
 }
 
 void WindowPlatform::save_screen() {
-    SavedPicture const saved = save_screen_picture(m_screen, m_encoder);
+    if (!m_encoder) m_encoder.emplace();
+    SavedPicture const saved = save_screen_picture(m_screen, *m_encoder);
     std::string title = "Rune Orvex - picture saved as " + utf8_of_path(saved.path);
     if (!saved.failure.empty())
         title = saved.folder.empty() ? "Rune Orvex - cannot save a picture: " + saved.failure

@@ -67,7 +67,7 @@ private:
     Screen m_screen;                        // the last screen presented
     WindowKeyTranslator m_translator;
     std::deque<unsigned char> m_keys;
-    PngEncoder m_encoder;
+    std::optional<PngEncoder> m_encoder;  // made at the first PrintScreen: COM is slow to start
 };
 
 }  // namespace runes
