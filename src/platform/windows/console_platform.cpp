@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/windows/wide_text.hpp"
+#include "platform/windows/window_object.hpp"
 #include "text/printable.hpp"
 
 namespace runes {
@@ -35,12 +36,7 @@ bool is_set(char const* name) {
 // own; by the time the message has been answered the process may be gone, so the console is
 // given back and the line said right here.
 LRESULT CALLBACK session_window_procedure(HWND window, UINT message, WPARAM w, LPARAM l) {
-    if (message == WM_NCCREATE)
-        SetWindowLongPtrW(
-            window, GWLP_USERDATA,
-            reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW const*>(l)->lpCreateParams));
-    auto* const session =
-        reinterpret_cast<ConsoleSession*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    ConsoleSession* const session = window_object<ConsoleSession>(window, message, l);
     if (message == WM_ENDSESSION && w && session != nullptr) {
         session->restore();
         report(console_gone().what());

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "platform/windows/wide_text.hpp"
+#include "platform/windows/window_object.hpp"
 #include "platform/windows/window_picture.hpp"
 #include "text/path_text.hpp"
 
@@ -21,12 +22,7 @@ constexpr UINT k_title_message_ms = 4000;
 constexpr unsigned k_standard_dpi = 96;
 
 LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM w, LPARAM l) {
-    if (message == WM_NCCREATE)
-        SetWindowLongPtrW(
-            window, GWLP_USERDATA,
-            reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW const*>(l)->lpCreateParams));
-    auto* const platform =
-        reinterpret_cast<WindowPlatform*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    WindowPlatform* const platform = window_object<WindowPlatform>(window, message, l);
     if (platform == nullptr) return DefWindowProcW(window, message, w, l);
     return platform->handle_message(window, message, w, l);
 }
