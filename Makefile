@@ -89,7 +89,8 @@ package-test: package
 	tools/check_package.sh build
 
 # The browser page (needs Debian's emscripten): a static folder in build-web/site.
-build-web/CMakeCache.txt:
+# Configured again when the presets change, so that a new setting reaches an existing build.
+build-web/CMakeCache.txt: CMakePresets.json
 	emcmake cmake --preset web
 
 web: build-web/CMakeCache.txt

@@ -61,9 +61,9 @@ std::size_t bytes_between(Screen const* previous, Screen const& next, ColourDept
     return encoder.encode(k_reader.read(next)).size();
 }
 
-void read_picture(benchmark::State& state, Screen const& screen) {
+void read_picture(benchmark::State& state, PictureReader const& reader, Screen const& screen) {
     for (auto _ : state) {
-        TerminalPicture const picture = k_reader.read(screen);
+        TerminalPicture const picture = reader.read(screen);
         benchmark::DoNotOptimize(&picture);
     }
 }
@@ -184,8 +184,15 @@ void register_benchmarks() {
     for (std::size_t i = 0; i < pages.size(); ++i) {
         Screen const* previous = i > 0 ? &pages[i - 1].screen : nullptr;
         Screen const& screen = pages[i].screen;
-        benchmark::RegisterBenchmark(("BM_ReadPicture/" + pages[i].name).c_str(),
-                                     [&screen](benchmark::State& s) { read_picture(s, screen); });
+        benchmark::RegisterBenchmark(
+            ("BM_ReadPicture/" + pages[i].name).c_str(),
+            [&screen](benchmark::State& s) { read_picture(s, k_reader, screen); });
+        // The Linux console's stand-ins: box-drawing lines and shapes matched cell by cell.
+        benchmark::RegisterBenchmark(("BM_ReadConsolePicture/" + pages[i].name).c_str(),
+                                     [&screen](benchmark::State& s) {
+                                         static PictureReader const console(CharacterSet::console);
+                                         read_picture(s, console, screen);
+                                     });
         benchmark::RegisterBenchmark(
             ("BM_Present/" + pages[i].name).c_str(),
             [previous, &screen](benchmark::State& s) { present(s, previous, screen); });

@@ -24,8 +24,8 @@ set(places
   "src/platform/headless|display/ text/ platform/headless/"
   "src/platform/terminal/portable|display/ text/ platform/terminal/")
 # The terminal's cell picture and key decoder are portable, so that every console can use them.
-set(k_portable_terminal key_decoder terminal_colours terminal_stand_ins terminal_picture
-    terminal_traits)
+set(k_portable_terminal key_decoder terminal_box_lines terminal_colours terminal_stand_ins
+    terminal_picture terminal_traits)
 
 set(faults "")
 foreach(place IN LISTS places)

@@ -43,6 +43,9 @@ set(CPACK_COMPONENTS_ALL program)
 if(TARGET runes-window)
   # The program finds the module along the same relative path from its own folder.
   install(TARGETS runes-window LIBRARY DESTINATION ${RUNES_MODULE_DIR} COMPONENT window)
+  if(TARGET runes-window-sdl)
+    install(TARGETS runes-window-sdl LIBRARY DESTINATION ${RUNES_MODULE_DIR} COMPONENT window)
+  endif()
   install(FILES ${PROJECT_SOURCE_DIR}/data/runes.desktop
           DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT window)
   foreach(size IN LISTS RUNES_ICON_SIZES)

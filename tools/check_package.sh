@@ -29,6 +29,13 @@ say "$(basename "$window") depends on: $(dpkg-deb -f "$window" Depends)"
 # The Depends lines come from dpkg-shlibdeps; a build that lost them would pass everything below.
 dpkg-deb -f "$program" Depends | grep -q '\blibpng' || fail "runes does not depend on libpng"
 dpkg-deb -f "$window" Depends | grep -q '\blibsdl2' || fail "runes-window does not depend on SDL2"
+# With the Wayland window built in, its own libraries are declared too.
+if dpkg-deb -c "$window" | grep -c 'runes-window-sdl\.so$' >/dev/null; then
+    for library in libwayland-client0 libxkbcommon0; do
+        dpkg-deb -f "$window" Depends | grep -q "\b$library" ||
+            fail "runes-window does not depend on $library"
+    done
+fi
 
 version=$(dpkg-deb -f "$program" Version)
 for deb in "$program" "$window"; do

@@ -20,14 +20,16 @@ const k_keys_without_code = new Set([
 ]);
 
 // The browser's own keys for reloading, the address bar, full screen, the developer tools,
-// finding, printing, history and tabs: the game gives them no meaning beyond "a key", and a
-// keyboard user must not be cut off from the browser.
+// finding, printing, history, bookmarks, downloads, the page's source, opening a file, searching
+// and tabs: the game gives them no meaning beyond "a key", and a keyboard user must not be cut
+// off from the browser.
 const k_browser_shortcuts = new Set([
     "F5", "Shift+F5", "Ctrl+F5", "Ctrl+R", "Ctrl+Shift+R",
     "F6", "Ctrl+L", "Alt+D", "F10", "Alt+E", "Alt+F",
     "F11", "F12", "Ctrl+Shift+I", "Ctrl+Shift+J", "Ctrl+Shift+C",
     "Ctrl+F", "F3", "Shift+F3", "Ctrl+G", "Ctrl+Shift+G", "Ctrl+P",
-    "Alt+ArrowLeft", "Alt+ArrowRight", "Alt+Home",
+    "Alt+ArrowLeft", "Alt+ArrowRight", "Alt+Home", "Ctrl+H", "Ctrl+Shift+Delete",
+    "Ctrl+D", "Ctrl+Shift+B", "Ctrl+Shift+O", "Ctrl+J", "Ctrl+U", "Ctrl+O", "Ctrl+K", "Ctrl+E",
     "Ctrl+T", "Ctrl+N", "Ctrl+W", "Ctrl+Shift+T", "Ctrl+Shift+N", "Ctrl+Shift+W",
     "Ctrl+Tab", "Ctrl+Shift+Tab", "Ctrl+PageUp", "Ctrl+PageDown",
 ]);

@@ -1,6 +1,6 @@
 // The page around the game: starts the WebAssembly module, queues key presses and taps in the
 // order made, shows the picture and its text, and says in words when the game cannot go on.
-// Loaded by index.html; runes.js calls back through `page` (src/platform/web.cpp).
+// Loaded by index.html; runes.js calls back through `page` (src/platform/web/web.cpp).
 import { is_save_press, key_code } from "./keys.js";
 import { Picture } from "./picture.js";
 import { save_picture } from "./save.js";
@@ -43,6 +43,11 @@ const keys = new KeyQueue();
 let screen_rows = [];  // the text of the screen's 25 rows, for taps on the menu
 let playing = false;
 let title_shown = false;
+let page_text = null;  // the text of the page drawn last, kept until the canvas shows
+let canvas_shown = false;
+// While the page asks whether there is a newer build: resolves true when one is loading instead
+// of this one (see ask_for_newer_build).
+let asking = null;
 
 function press_of(event) {
     return {
@@ -62,7 +67,7 @@ function save() {
     if (!playing) return;
     const [width, height] = square_pixels ? [1280, 700] : [1280, 960];
     save_picture(picture.snapshot(width, height))
-        .catch((error) => console.warn("runes: not saved:", error));
+        .catch((error) => console.warn("The picture was not saved:", error));
 }
 
 function on_key_down(event) {
@@ -81,47 +86,66 @@ function on_key_down(event) {
 // Every later key is the browser's again, F5 and Ctrl+R included.
 function stop(text, can_retry) {
     playing = false;
+    canvas_shown = false;
     window.removeEventListener("keydown", on_key_down);
     picture.hide_canvas();
     element("keys").hidden = true;
+    element("hint").hidden = true;
     element("screen-text").replaceChildren();
     element("line").textContent = text;
     element("line").hidden = false;
     element("retry").hidden = !can_retry;
 }
 
-// The text of the page now on the screen, for screen readers, one paragraph a line.
+// The text of the page now on the screen, one paragraph a line: for screen readers, and on an
+// upright phone to read from its top.
 function show_text(rows) {
     screen_rows = rows;
-    element("screen-text").replaceChildren(...rows.filter((row) => row !== "").map((row) => {
+    const text = element("screen-text");
+    text.replaceChildren(...rows.filter((row) => row !== "").map((row) => {
         const line = document.createElement("p");
         line.textContent = row;
         return line;
     }));
+    text.scrollTop = 0;
 }
 
-// What the game's web platform calls (src/platform/web.cpp).
+function show_game(draw) {
+    element("line").hidden = true;
+    element("keys").hidden = false;
+    element("hint").hidden = false;
+    picture.show_canvas(draw);
+    canvas_shown = true;
+    if (page_text !== null) show_page(page_text);
+}
+
+function show_page(text) {
+    try {
+        picture.redraw();
+    } catch (error) {
+        failed(error);  // not thrown on into the game, which then only waits
+        return;
+    }
+    show_text(text.split("\n"));
+    if (!title_shown) {
+        performance.mark("runes title shown");
+        title_shown = true;
+        register_worker();
+    }
+}
+
+// What the game's web platform calls (src/platform/web/web.cpp). The game starts while the page
+// asks whether there is a newer build, but is seen only once the answer is no.
 const page = {
     fixed_clock: query.get("clock"),
     enter_graphics(draw) {
         playing = true;
-        element("line").hidden = true;
-        element("keys").hidden = false;
-        picture.show_canvas(draw);
+        if (asking === null) show_game(draw);
+        else asking.then((reloading) => { if (!reloading && playing) show_game(draw); });
     },
     present(text) {
-        try {
-            picture.redraw();
-        } catch (error) {
-            failed(error);  // not thrown on into the game, which then only waits
-            return;
-        }
-        show_text(text.split("\n"));
-        if (!title_shown) {
-            performance.mark("runes title shown");
-            title_shown = true;
-            register_worker();
-        }
+        page_text = text;
+        if (canvas_shown) show_page(text);
     },
     take_key: () => keys.take(),
     wait_key: () => keys.wait(),
@@ -132,11 +156,55 @@ const page = {
 // After the title, so that it never slows the first visit; later visits then play offline.
 function register_worker() {
     navigator.serviceWorker?.register("sw.js")
-        .catch((error) => console.warn("runes: no offline play:", error));
+        .catch((error) => console.warn("No offline play, the service worker is not there:", error));
+}
+
+// With no answer in this time, the kept build plays.
+const k_update_check_ms = 2000;
+const k_update_install_ms = 20000;
+
+function within(ms, promise) {
+    return Promise.race([promise, new Promise((resolve) => { setTimeout(() => resolve(false), ms); })]);
+}
+
+// A visit answered by a kept build asks the server whether there is a newer one while the game
+// loads unseen. If so, its worker keeps it and takes over at once, and the page loads again from
+// it: the player only ever sees the newest build. Offline, or with no answer in time, the kept
+// build plays. Gives a promise of whether the page is loading again, or null when there is
+// nothing to ask: the files came from the network, the browser knows it is offline, or the page
+// has just loaded again for the newest build (marked in its history entry, which a reload keeps).
+function ask_for_newer_build() {
+    if (history.state?.runes_newest_build) {
+        history.replaceState(null, "");
+        return null;
+    }
+    const workers = navigator.serviceWorker;
+    return workers?.controller && navigator.onLine ? newer_build_loaded(workers, workers.controller) : null;
+}
+
+async function newer_build_loaded(workers, kept) {
+    const taken_over = new Promise((resolve) => {
+        workers.addEventListener("controllerchange", () => resolve(true), { once: true });
+    });
+    try {
+        const registration = await workers.getRegistration();
+        if (!registration || !await within(k_update_check_ms, registration.update().then(() => true))) return false;
+        const worker = registration.installing ?? registration.waiting;
+        if (!worker && workers.controller === kept) return false;
+        const not_installed = new Promise((resolve) => {
+            worker?.addEventListener("statechange", () => { if (worker.state === "redundant") resolve(false); });
+        });
+        if (!await within(k_update_install_ms, Promise.race([taken_over, not_installed]))) return false;
+    } catch {
+        return false;  // no network, or no server: the kept build plays
+    }
+    history.replaceState({ runes_newest_build: true }, "");
+    location.reload();
+    return true;
 }
 
 function failed(what) {
-    console.error("runes:", what);  // the details, for whoever looks
+    console.error("Rune Orvex stopped:", what);  // the details, for whoever looks
     stop(title_shown
         ? "Rune Orvex stopped because of a fault in the game. Reload the page to play again."
         : "Rune Orvex could not load the game. Check the connection, then reload the page to try again.",
@@ -154,6 +222,7 @@ function start() {
     const tap = (x, y) => keys.push(key_for_tap(screen_rows, picture.row_at(x, y)));
     attach_touch(element("screen"), tap, save);
     attach_key_buttons(element("keys"), (code) => keys.push(code), save);
+    asking = ask_for_newer_build();
     import("./runes.js")
         .then((module) => module.default({ page, onAbort: failed }))
         .catch(failed);

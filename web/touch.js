@@ -20,9 +20,28 @@ export function key_for_tap(rows, position) {
     return nearest === undefined ? k_space : entry(nearest).charCodeAt(0);
 }
 
+// The click a browser sends after a tap goes to whatever the tap has left under the finger
+// (the reload button, when the tap ended the game), and preventing pointerup does not stop it:
+// the tap has acted already, so its click is dropped before anything sees it. A new press or key
+// means that no such click is coming.
+function drop_clicks_after_taps(view) {
+    const due = { click: false };
+    const not_due = () => { due.click = false; };
+    view.addEventListener("pointerdown", not_due, true);
+    view.addEventListener("keydown", not_due, true);
+    view.addEventListener("click", (event) => {
+        if (!due.click) return;
+        due.click = false;
+        event.preventDefault();
+        event.stopImmediatePropagation();
+    }, true);
+    return due;
+}
+
 // on_tap(client_x, client_y), on_long_press(); mice are left alone, so a click that only brings
 // the window forward is no key.
 export function attach_touch(canvas, on_tap, on_long_press) {
+    const after_tap = drop_clicks_after_taps(canvas.ownerDocument.defaultView);
     let press = null;
     canvas.addEventListener("pointerdown", (event) => {
         if (event.pointerType === "mouse" || !event.isPrimary) return;
@@ -38,6 +57,7 @@ export function attach_touch(canvas, on_tap, on_long_press) {
         const held = event.timeStamp - press.time;
         press = null;
         event.preventDefault();
+        after_tap.click = true;
         if (held >= k_long_press_ms) {
             on_long_press();
         } else {

@@ -43,9 +43,19 @@ int largest_scale(Size area, PixelShape shape) {
     return std::max(1, std::min(area.width / base.width, area.height / base.height));
 }
 
+Size least_window_size(Size usable_area, PixelShape shape) {
+    Size const base = picture_base(shape);
+    bool const known = usable_area.width > 0 && usable_area.height > 0;
+    if (!known || (usable_area.width >= base.width && usable_area.height >= base.height))
+        return base;
+    Rect const fitted = letterbox(usable_area, shape);
+    return {fitted.width, fitted.height};
+}
+
 Size initial_window_size(int scale, Size usable_area, PixelShape shape) {
     Size const base = picture_base(shape);
     if (scale <= 0) scale = largest_scale(usable_area, shape);
+    if (scale == 1) return least_window_size(usable_area, shape);
     return {base.width * scale, base.height * scale};
 }
 

@@ -38,8 +38,12 @@ Size whole_factors(Size picture);
 // The largest whole multiple of the base that fits the area, at least 1.
 int largest_scale(Size area, PixelShape shape);
 
+// The least window size: the base, or on a desktop smaller than that the largest picture that
+// fits its usable area (an unknown area, 0 x 0, takes the base).
+Size least_window_size(Size usable_area, PixelShape shape);
+
 // The window size at start-up: the given factor, or with factor 0 the largest that fits the
-// usable area of the desktop.
+// usable area of the desktop; at 1x on a desktop smaller than the base, the least size.
 Size initial_window_size(int scale, Size usable_area, PixelShape shape);
 
 }  // namespace runes

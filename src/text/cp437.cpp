@@ -40,6 +40,10 @@ std::optional<unsigned char> cp437_from_unicode(char32_t character) {
     return std::nullopt;
 }
 
+unsigned char cp437_key(char32_t character) {
+    return cp437_from_unicode(character).value_or(0);
+}
+
 std::string cp437_from_utf8(std::string_view utf8) {
     std::string codes;
     Utf8Decoder decoder;

@@ -1,16 +1,22 @@
 // The real binary in a terminal through a pseudo-terminal: a stuck terminal that every ending
-// signal still ends at once, and a fixed clock that draws what the headless run draws.
+// signal still ends at once, every signal and fault that ends the game giving the terminal back
+// first, a journal pipe without a reader, and a fixed clock that draws what the headless run
+// draws.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -32,9 +38,10 @@ using runes::testing::modes_of;
 using runes::testing::PseudoTerminal;
 using runes::testing::same_modes;
 
-// Starts runes in a session of its own with the terminal as its controlling terminal.
+// Starts runes in a session of its own with the terminal as its controlling terminal; its
+// standard error goes to the file named, or nowhere.
 pid_t start_runes(PseudoTerminal const& pty, std::vector<std::string> arguments,
-                  std::vector<std::string> environment) {
+                  std::vector<std::string> environment, std::string const& errors = "/dev/null") {
     arguments.insert(arguments.begin(), RUNES_BINARY);
     std::string const terminal = pty.slave_name();
     pid_t const pid = fork();
@@ -44,8 +51,8 @@ pid_t start_runes(PseudoTerminal const& pty, std::vector<std::string> arguments,
     if (fd < 0) _exit(126);
     dup2(fd, 0);
     dup2(fd, 1);
-    int const null = open("/dev/null", O_WRONLY);
-    dup2(null, 2);
+    int const error_file = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(error_file, 2);
     rlimit const no_core{0, 0};
     setrlimit(RLIMIT_CORE, &no_core);
     std::vector<char*> argv, envp;
@@ -76,14 +83,18 @@ void end_for_good(pid_t pid) {
 }
 
 std::vector<std::string> const k_utf8_xterm = {"TERM=xterm", "LANG=C.UTF-8"};
+// The same, with AddressSanitizer (in `make sanitize`) leaving the faults to the game: it would
+// report them itself and exit rather than end by the signal.
+std::vector<std::string> const k_without_sanitizer_faults = {
+    "TERM=xterm", "LANG=C.UTF-8", "ASAN_OPTIONS=handle_segv=0:handle_sigbus=0:handle_sigfpe=0"};
 
 // Nobody reads the terminal, as when a connection stalls: each page the game draws waits for
 // room that never comes. Every signal that ends the game must still end it within a second.
 TEST(TerminalPty, AStuckTerminalStillEndsAtOnceOnEveryEndingSignal) {
-    for (int const signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+    for (int const signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGSEGV}) {
         PseudoTerminal pty(PseudoTerminal::Reading::paused);
         termios const before = modes_of(pty.slave());
-        pid_t const pid = start_runes(pty, {"--terminal"}, k_utf8_xterm);
+        pid_t const pid = start_runes(pty, {"--terminal"}, k_without_sanitizer_faults);
         // Title, chart, then one-rune readings: far more pages than the terminal can hold.
         std::string keys = "  ";
         for (int reading = 0; reading < 20; ++reading)
@@ -101,6 +112,67 @@ TEST(TerminalPty, AStuckTerminalStillEndsAtOnceOnEveryEndingSignal) {
         EXPECT_TRUE(same_modes(before, modes_of(pty.slave())))
             << strsignal(signal) << ": the terminal's modes are not as before";
     }
+}
+
+// Each signal whose default ends the process, at a key wait: the terminal is given back (its
+// modes, its screen, its cursor) and the game ends as the signal ends a process. The faults are
+// repaired in their handler, the others in the game's own code.
+TEST(TerminalPty, EverySignalThatEndsTheGameGivesTheTerminalBackFirst) {
+    std::vector<int> signals = {SIGUSR1, SIGUSR2,   SIGALRM,  SIGVTALRM,    SIGPROF,
+                                SIGXCPU, SIGXFSZ,   SIGIO,    SIGPWR,       SIGSYS,
+                                SIGTRAP, SIGSTKFLT, SIGRTMIN, SIGRTMIN + 5, SIGRTMAX,
+                                SIGSEGV, SIGBUS,    SIGFPE,   SIGILL,       SIGABRT};
+    for (int const signal : signals) {
+        PseudoTerminal pty;
+        termios const before = modes_of(pty.slave());
+        pid_t const pid = start_runes(pty, {"--terminal"}, k_without_sanitizer_faults);
+        bool const drawn = pty.wait_for("RUNE ORVEX");
+        kill(pid, signal);
+        std::optional<int> const status = ended_within(pid, 2s);
+        if (!status) end_for_good(pid);
+        std::string const given_back = pty.output(50ms);
+        ASSERT_TRUE(drawn) << strsignal(signal) << ": the title never came";
+        ASSERT_TRUE(status) << strsignal(signal) << " did not end the game";
+        EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == signal)
+            << strsignal(signal) << ": wait status " << *status;
+        EXPECT_TRUE(same_modes(before, modes_of(pty.slave())))
+            << strsignal(signal) << ": the terminal's modes are not as before";
+        EXPECT_NE(given_back.find("\x1b[?25h\x1b[?1049l"), std::string::npos)
+            << strsignal(signal) << ": the screen and the cursor are not given back";
+    }
+}
+
+// A journal that is a pipe whose reader went away: the line is lost, and that is said once at
+// the end (status 1), but the game plays on and gives the terminal back as it was.
+TEST(TerminalPty, AJournalPipeWithoutAReaderLosesTheLineNotTheGame) {
+    fs::path const dir = fs::temp_directory_path() / ("runes-fifo-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::path const journal = dir / "journal";
+    ASSERT_EQ(mkfifo(journal.c_str(), 0600), 0);
+    int const reader = open(journal.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    PseudoTerminal pty;
+    termios const before = modes_of(pty.slave());
+    pid_t const pid = start_runes(pty, {"--terminal", "--journal", journal.string()}, k_utf8_xterm,
+                                  (dir / "errors").string());
+    bool const drawn = pty.wait_for("RUNE ORVEX");
+    close(reader);
+    pty.type("  2  ");  // a one-rune reading, written to the journal as it ends
+    bool const played_on = pty.wait_for("SELECTION");
+    pty.type("7 ");
+    std::optional<int> const status = ended_within(pid, 10s);
+    if (!status) end_for_good(pid);
+    std::ifstream errors(dir / "errors");
+    std::string const said((std::istreambuf_iterator<char>(errors)), {});
+    fs::remove_all(dir);
+    ASSERT_TRUE(drawn) << "the title never came";
+    EXPECT_TRUE(played_on) << "the game did not go on after the reading";
+    ASSERT_TRUE(status) << "the game did not end";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << "wait status " << *status;
+    EXPECT_TRUE(same_modes(before, modes_of(pty.slave())));
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_EQ(said.rfind("runes: ", 0), 0u) << said;
 }
 
 std::string picture_line(TerminalPicture const& picture, int row) {

@@ -68,7 +68,7 @@ $prelude
 ulimit -c 0
 echo "before the game"
 stty -g > "$dir/before"
-sh -c 'echo \$\$ > "$dir/pid"; exec env -u COLORTERM -u LC_ALL $env "$runes" $args' 2> "$dir/stderr"
+sh -c 'echo \$\$ > "$dir/pid"; exec env -u COLORTERM -u LC_ALL -u XTERM_VERSION -u VTE_VERSION -u KONSOLE_VERSION -u TERM_PROGRAM -u WT_SESSION $env "$runes" $args' 2> "$dir/stderr"
 status=\$?
 if [ \$status = 148 ]; then
     while [ ! -e "$dir/continue" ]; do sleep 0.1; done
@@ -264,7 +264,41 @@ terminal_closed() {
     [ "$(wc -l <"$work/$name/stderr")" = 1 ] || fail $name "not one line: $(cat "$work/$name/stderr")"
 }
 
+# GNU screen with its default settings has no alternate screen, so the picture stays: the shell
+# must go on at the start of a fresh line below it, not from the bottom-right cell.
+in_gnu_screen() {
+    local name=screen dir="$work/screen"
+    if ! command -v screen >/dev/null; then
+        # In CI every tool is installed; elsewhere the other runs still tell what they can.
+        [ "${CI:-}" = true ] && fail $name "GNU screen is not installed"
+        echo "skipped [$name]: GNU screen is not installed (apt-get install screen)"
+        return
+    fi
+    mkdir -p "$dir/sockets"
+    chmod 700 "$dir/sockets"
+    cat >"$dir/run.sh" <<SCRIPT
+echo "before the game"
+env -u COLORTERM -u LC_ALL LANG=C.UTF-8 "$runes" --terminal 2>"$dir/stderr"
+echo \$? >"$dir/status"
+echo "after the game"
+while [ ! -e "$dir/done" ]; do sleep 0.1; done
+SCRIPT
+    tmx new-session -d -s $name -x 80 -y 26 \
+        "env SCREENDIR=$dir/sockets screen -c /dev/null -q sh $dir/run.sh"
+    tmx set-option -t $name remain-on-exit on
+    to_the_menu $name
+    tmx send-keys -t $name 7
+    wait_for $name "Thank you for playing Rune Orvex!"
+    tmx send-keys -t $name ' '
+    wait_for $name "after the game"
+    screen_of $name | grep -qx "after the game" ||
+        fail $name "the shell does not go on at the start of a line: $(screen_of $name | tail -3)"
+    [ "$(cat "$dir/status")" = 0 ] || fail $name "exit status $(cat "$dir/status"), not 0"
+    touch "$dir/done"
+}
+
 walk_through
+in_gnu_screen
 twenty_four_rows
 without_a_locale
 linux_console

@@ -3,7 +3,7 @@
 # headless snapshots made at the window's size. Run by CTest: window_on_xvfb.sh RUNES
 # X_CLOSE_WINDOW X_WINDOW_MANAGER (77: skipped).
 set -u
-runes=$1
+runes=$(realpath "$1")
 close_window=$2
 window_manager=$3
 clock=12:00:30.00
@@ -128,7 +128,9 @@ expect_end "exit 0" "after the exit page's key"
 # are keys like any other; the minimum size stays; closing the window ends the game with 0.
 snapshots "  " small 640x480 3 3
 snapshots "  " odd 1001x777 3 3
-start_game --scale 1
+# A Wayland display named where no compositor answers: the window opens on X all the same.
+mkdir -m 700 "$work/runtime"
+WAYLAND_DISPLAY=runes-none XDG_RUNTIME_DIR=$work/runtime start_game --scale 1
 expect_picture "$(ref small 1)" "at 640 x 480"
 xdotool key Pause
 expect_picture "$(ref small 2)" "after Pause"
@@ -172,6 +174,52 @@ expect_picture "$(ref big 2)" "the key after PrintScreen, windowed again"
 kill -TERM "$game_pid"
 expect_end "exit 143" "after SIGTERM"
 
+# PrintScreen where the pictures folder is none, then with HOME unset: the picture is saved
+# where the title says, and the title says why there.
+saved_title() {
+    local folder=$1
+    for _ in $(seq 50); do
+        ls "$folder"/runes-*.png >/dev/null 2>&1 && break
+        sleep 0.1
+    done
+    saved=("$folder"/runes-*.png)
+    [ -s "${saved[0]}" ] || fail "PrintScreen saved no picture in $folder"
+    title=$(xdotool getwindowname "$window")
+}
+home=$HOME
+export HOME=$work/home XDG_PICTURES_DIR=$work/no-such-folder
+mkdir -p "$HOME"
+start_game
+xdotool key Print
+saved_title "$HOME"
+[ "$title" = "Rune Orvex - picture saved as ${saved[0]} (XDG_PICTURES_DIR '$work/no-such-folder' is not a folder)" ] ||
+    fail "with a pictures folder that is none, the title says '$title'"
+kill -TERM "$game_pid"
+expect_end "exit 143" "after SIGTERM"
+unset HOME XDG_PICTURES_DIR
+mkdir -p "$work/current"
+cd "$work/current" || fail "cannot enter $work/current"
+start_game
+xdotool key Print
+saved_title "$work/current"
+[ "$title" = "Rune Orvex - picture saved as ${saved[0]} (HOME is not set: the current folder)" ] ||
+    fail "without HOME the title says '$title'"
+cd - >/dev/null || exit 1
+export HOME=$home XDG_PICTURES_DIR=$work/pictures
+
+# A window destroyed by another client: one line, status 1, rather than Xlib's five.
+xdotool windowclose "$window"
+expect_end "exit 1" "after the window was destroyed from outside"
+[ "$(cat "$work/stderr")" = "runes: the window was destroyed from outside" ] ||
+    fail "after windowclose stderr was '$(cat "$work/stderr")'"
+
+# A driver SDL does not have: the reason, with the drivers it has.
+SDL_VIDEODRIVER=bogus "$runes" --window 2>"$work/stderr"
+status=$?
+[ "$status" = 1 ] || fail "SDL_VIDEODRIVER=bogus ended with $status"
+grep -qx "runes: cannot open a window with SDL_VIDEODRIVER=bogus: SDL has no such video driver (it has x11.*)" \
+    "$work/stderr" || fail "SDL_VIDEODRIVER=bogus said '$(cat "$work/stderr")'"
+
 # A scale larger than the screen: one line, and the largest that fits. Then a lost display
 # connection: one line, status 1.
 start_game --scale 5
@@ -184,4 +232,23 @@ expected="runes: --scale 5 is larger than the screen (1280 x 1024): opening at 2
 runes: lost the connection to the display"
 [ "$(cat "$work/stderr")" = "$expected" ] || fail "stderr was '$(cat "$work/stderr")'"
 
-echo "window walk passed: 1280 x 960, 640 x 480, 1001 x 777 and fullscreen"
+# A screen smaller than 640 x 480: the window fits it, in the picture's shape, and so does its
+# least size.
+kill -9 "$wm_pid" 2>/dev/null
+wm_pid=
+rm -f "$work/display"
+start_xvfb 640x400x24
+"$window_manager" 2>/dev/null &
+wm_pid=$!
+snapshots "" fitted 533x400 3 1
+start_game
+[ "$(window_size)" = 533x400 ] || fail "on a 640 x 400 screen the window opened at $(window_size)"
+read -r x y < <(xwininfo -id "$window" | awk '/Absolute upper-left X/ {x = $4} /Absolute upper-left Y/ {y = $4} END {print x, y}')
+((x >= 0 && y >= 0 && x + 533 <= 640 && y + 400 <= 400)) || fail "the window lies at $x,$y, partly off the screen"
+xprop -id "$window" WM_NORMAL_HINTS | grep -q 'minimum size: 533 by 400' ||
+    fail "the least size on a small screen: $(xprop -id "$window" WM_NORMAL_HINTS)"
+expect_picture "$(ref fitted 1)" "on a 640 x 400 screen"
+kill -TERM "$game_pid"
+expect_end "exit 143" "after SIGTERM on the small screen"
+
+echo "window walk passed: 1280 x 960, 640 x 480, 1001 x 777, fullscreen and 533 x 400"

@@ -22,6 +22,12 @@ TEST(Cp437, MapsTypedCharactersToTheirCodes) {
         EXPECT_EQ(cp437_from_unicode(c.character), c.code) << static_cast<unsigned>(c.character);
 }
 
+TEST(Cp437, ACharacterWithoutACodeIsStillAKey) {
+    EXPECT_EQ(cp437_key(U'\u00E9'), 0x82);
+    EXPECT_EQ(cp437_key(U'\u20AC'), 0);
+    EXPECT_EQ(cp437_key(U'\U0001F600'), 0);
+}
+
 TEST(Cp437, DecodesUtf8AndLeavesOutWhatHasNoCode) {
     EXPECT_EQ(cp437_from_utf8("a\xC3\xA9z"), "a\x82z");  // é
     EXPECT_EQ(cp437_from_utf8("\xE2\x82\xAC"

@@ -15,6 +15,9 @@ const k_presses = [
     ["F5", false], ["Shift+F5", false], ["Control+r", false], ["F6", false], ["Control+l", false],
     ["Alt+d", false], ["F11", false], ["F12", false], ["Control+Shift+I", false], ["Control+f", false],
     ["Control+p", false], ["Alt+ArrowLeft", false], ["Alt+ArrowRight", false],
+    ["Control+d", false], ["Control+h", false], ["Control+j", false], ["Control+u", false],
+    ["Control+o", false], ["Control+k", false], ["Control+e", false], ["Control+Shift+Delete", false],
+    ["Control+Shift+B", false], ["Control+Shift+O", false], ["Control+b", true], ["Control+Shift+D", true],
     ["Control+s", true],  // the page's own: it saves the picture
 ];
 

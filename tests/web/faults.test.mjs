@@ -2,13 +2,11 @@
 // without JavaScript, WebAssembly or OffscreenCanvas. Every fault ends in words a player
 // understands, never in "loading" for ever or a developer's message. Skips without a chromium.
 import assert from "node:assert/strict";
-import { cpSync, mkdtempSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { after, describe, test } from "node:test";
+import { describe, test } from "node:test";
 
 import {
-    expect_picture, headless_pictures, k_clock, k_missing, k_site, open_page, use_browser,
+    copy_of_site, expect_picture, headless_pictures, k_clock, k_missing, k_site, open_page, use_browser,
 } from "./harness.mjs";
 
 // What the page shows once it has settled: the line, whether the retry button and the canvas
@@ -21,15 +19,6 @@ async function settled(page) {
         retry: !document.getElementById("retry").hidden,
         canvas: !document.getElementById("screen").hidden,
     }));
-}
-
-// A copy of the site with some of its files taken away.
-function broken_site(...missing) {
-    const dir = mkdtempSync(join(tmpdir(), "runes-site-"));
-    cpSync(k_site, dir, { recursive: true });
-    for (const file of missing) rmSync(join(dir, file));
-    after(() => rmSync(dir, { recursive: true, force: true }));
-    return dir;
 }
 
 describe("the page's faults", { skip: k_missing ?? false }, () => {
@@ -82,15 +71,19 @@ for (const [missing, expected] of [
     ["keys.js", /^Rune Orvex could not load its scripts\. Check the connection, then reload the page to try again\.$/],
 ]) {
     describe(`the page without ${missing}`, { skip: k_missing ?? false }, () => {
-        const site = use_browser({ site: broken_site(missing) });
+        const site = use_browser({ site: copy_of_site(missing) });
 
         test("says in words that the game could not load and how to retry, and the button reloads", async () => {
             const context = await site.browser.newContext();
             const page = await context.newPage();
+            const console_lines = [];
+            page.on("console", (message) => console_lines.push(message.text()));
             await page.goto(site.url());
             const shown = await settled(page);
             assert.match(shown.line, expected);
             assert.doesNotMatch(shown.line, /ASSERTIONS|Aborted|runes:/);
+            // The details go to the console, in the page's own words too.
+            assert.ok(console_lines.every((line) => !line.startsWith("runes:")), console_lines.join("\n"));
             assert.deepEqual([shown.retry, shown.canvas], [true, false]);
             await Promise.all([page.waitForEvent("load"), page.click("#retry")]);
             assert.match((await settled(page)).line, expected);

@@ -1,9 +1,9 @@
 // What the browser tests share: where the site and the native binary are, the headless pictures
-// of a key script, a served site and a browser for one file of tests, and a wait for the canvas
-// to show a picture exactly. Used by the *.test.mjs files that open the page.
+// of a key script, copies of the site, a served site and a browser for one file of tests, and a
+// wait for the canvas to show a picture exactly. Used by the *.test.mjs files that open the page.
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
-import { existsSync, mkdtempSync, readdirSync, rmSync } from "node:fs";
+import { cpSync, existsSync, mkdtempSync, readdirSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -47,6 +47,16 @@ export function whole_game_pictures() {
     assert.equal(run.status, 0, `the headless game did not end after '${k_whole_game}'`);
     assert.equal(run.pictures.length, k_whole_game.length, "one picture per key wait");
     return run.pictures;
+}
+
+// A copy of the site, gone after the tests, with some of its files taken away; a test may also
+// deploy a new build over it, as a host would.
+export function copy_of_site(...missing) {
+    const dir = mkdtempSync(join(tmpdir(), "runes-site-"));
+    cpSync(k_site, dir, { recursive: true });
+    for (const file of missing) rmSync(join(dir, file));
+    after(() => rmSync(dir, { recursive: true, force: true }));
+    return dir;
 }
 
 // A served site and one browser for the tests of one describe; open_page gives each test a

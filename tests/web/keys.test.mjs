@@ -92,11 +92,19 @@ test("key presses translate to the codes of wait_key", () => {
         [press("ArrowLeft", "ArrowLeft", { alt: true }), null],
         [press("ArrowRight", "ArrowRight", { alt: true }), null],
         [press("Tab", "Tab", { ctrl: true }), null],
+        // history, bookmarks, downloads, source, open, search, clearing the browsing data
+        ...["h", "d", "j", "u", "o", "k", "e"].map((letter) =>
+            [press(letter, `Key${letter.toUpperCase()}`, { ctrl: true }), null]),
+        [press("Delete", "Delete", { ctrl: true, shift: true }), null],
+        [press("B", "KeyB", { ctrl: true, shift: true }), null],
+        [press("O", "KeyO", { ctrl: true, shift: true }), null],
         [press("s", "KeyS", { ctrl: true }), null],
         [press("s", "KeyS", { meta: true }), null],
         // their near neighbours stay the game's
         [press("i", "KeyI", { ctrl: true }), 9],
-        [press("d", "KeyD", { ctrl: true }), 4],
+        [press("b", "KeyB", { ctrl: true }), 2],
+        [press("Delete", "Delete", { ctrl: true }), 0],
+        [press("D", "KeyD", { ctrl: true, shift: true }), 4],
         [press("ArrowLeft", "ArrowLeft", { ctrl: true }), 0],
         [press("l", "KeyL", { ctrl: true, alt: true, alt_graph: true }), 108],  // AltGr+L
         [press("a", "KeyS", { ctrl: true }), 1],  // the S key of a layout that labels it A

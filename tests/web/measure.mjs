@@ -1,6 +1,7 @@
 // Measures the built page: its files' size compressed (gzip -9), the time from load to the title
-// page shown (online, and offline from the service worker), and the CPU the page and the whole
-// browser use while the game waits for a key. Run by `make web-measure`; one line per figure.
+// page shown (first visit, then reloaded from the service worker online and offline), and the CPU
+// the page and the whole browser use while the game waits for a key. Run by `make web-measure`;
+// one line per figure.
 import { readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -81,21 +82,27 @@ async function report_load_times(browser, url) {
     report_times(`title page shown, first visit over localhost, ${k_loads} loads:`, times);
 }
 
-// One visit online for the service worker to keep the files, then reloads with no network.
-async function report_offline_reload_times(browser, url) {
-    const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
-    const page = await context.newPage();
-    await page.goto(url);
-    await title_shown_ms(page);
-    await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
-    await context.setOffline(true);
-    const times = [];
-    for (let load = 0; load < k_loads; ++load) {
-        await page.reload({ waitUntil: "commit" });
-        times.push(await title_shown_ms(page));
+// One visit online for the service worker to keep the files, then reloads from it, with the
+// network there (the page asks whether there is a newer build) and with none.
+async function report_reload_times(browser, url) {
+    for (const offline of [false, true]) {
+        const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+        const page = await context.newPage();
+        await page.goto(url);
+        await title_shown_ms(page);
+        await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+        // As a later visit finds it: chromium holds back a worker's first update check for a
+        // second or two after it has installed.
+        await page.waitForTimeout(3000);
+        await context.setOffline(offline);
+        const times = [];
+        for (let load = 0; load < k_loads; ++load) {
+            await page.reload({ waitUntil: "commit" });
+            times.push(await title_shown_ms(page));
+        }
+        report_times(`title page shown, reloaded ${offline ? "offline" : "online"} from the service worker, ${k_loads} loads:`, times);
+        await context.close();
     }
-    report_times(`title page shown, reloaded offline from the service worker, ${k_loads} loads:`, times);
-    await context.close();
 }
 
 // From a key press to the next page drawn on the canvas (the game's drawing, the scaling to the
@@ -154,7 +161,7 @@ if (!chromium) {
     const browser = await launch_chromium(chromium);
     try {
         await report_load_times(browser, server.url);
-        await report_offline_reload_times(browser, server.url);
+        await report_reload_times(browser, server.url);
         await report_key_to_page(browser, server.url);
         await report_idle_cpu(browser, server.url);
     } finally {

@@ -27,7 +27,7 @@ export function start_server(root) {
             found = false;
         }
         if (!found) {
-            response.writeHead(404).end();
+            response.writeHead(404, { "Content-Type": "text/plain; charset=utf-8" }).end("Not found\n");
             return;
         }
         response.writeHead(200, { "Content-Type": k_types.get(extname(file)) ?? "application/octet-stream" });

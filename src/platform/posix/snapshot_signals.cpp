@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/headless/snapshot_folder.hpp"
+#include "platform/posix/signal_pipe.hpp"
 
 namespace runes {
 namespace {
@@ -34,24 +35,13 @@ void clean_up_and_end(int signal) {
     ::raise(signal);
 }
 
-// The signals whose default action ends the process and that can be caught.
-std::vector<int> ending_signals() {
-    std::vector<int> signals = {SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
-                                SIGFPE,  SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,
-                                SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS};
-#ifdef SIGSTKFLT
-    signals.push_back(SIGSTKFLT);
-#endif
-#ifdef SIGPOLL
-    signals.push_back(SIGPOLL);
-#endif
-#ifdef SIGPWR
-    signals.push_back(SIGPWR);
-#endif
-#ifdef SIGRTMIN
-    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
-        signals.push_back(signal);
-#endif
+// Every signal whose default action ends the process and that can be caught: a headless run
+// keeps SIGPIPE's default, so it ends one too.
+std::vector<int> signals_that_end_the_run() {
+    std::vector<int> signals = ending_signals();
+    std::span<int const> const faults = fault_signals();
+    signals.insert(signals.end(), faults.begin(), faults.end());
+    signals.push_back(SIGPIPE);
     return signals;
 }
 
@@ -68,7 +58,7 @@ SnapshotSignals::SnapshotSignals(int folder_fd, bool lock_held) {
     action.sa_handler = clean_up_and_end;
     sigfillset(&action.sa_mask);  // no second signal's handler runs inside the first
     action.sa_flags = SA_RESETHAND | SA_NODEFER;
-    for (int const signal : ending_signals()) {
+    for (int const signal : signals_that_end_the_run()) {
         struct sigaction previous {};
         if (sigaction(signal, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) continue;
         if (sigaction(signal, &action, &previous) == 0) m_caught.push_back({signal, previous});

@@ -167,10 +167,7 @@ void KeyDecoder::on_character(std::uint8_t byte) {
 }
 
 void KeyDecoder::finish_character(char32_t character) {
-    if (m_alt)
-        emit(k_extended_key);
-    else if (std::optional<unsigned char> const code = cp437_from_unicode(character))
-        emit(*code);
+    emit(m_alt ? k_extended_key : cp437_key(character));
     m_alt = false;
     m_state = State::ground;
 }

@@ -1,5 +1,6 @@
 // Turns the bytes a terminal sends into one PC key code per key press: escape sequences become
-// code 0, a lone Esc 27, typed characters their code page 437 code. Fed by the terminal platform.
+// code 0, a lone Esc 27, typed characters their code page 437 code (0 for one without). Fed by
+// the terminal platform.
 #pragma once
 
 #include <cstddef>

@@ -24,8 +24,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::array k_handled_signals = {SIGWINCH, SIGCONT, SIGTSTP, SIGTERM,
-                                          SIGHUP,   SIGINT,  SIGQUIT};
+// Signals that ask for work: a new size, taking the terminal again, stopping.
+constexpr std::array k_work_signals = {SIGWINCH, SIGCONT, SIGTSTP};
 
 // A lone Esc is told from the start of a key's escape sequence by this pause.
 constexpr int k_escape_timeout_ms = 50;
@@ -34,9 +34,11 @@ constexpr int k_escape_timeout_ms = 50;
 constexpr auto k_answer_patience = 500ms;
 constexpr auto k_farewell_patience = 300ms;
 
-// Alternate screen, cursor hidden, autowrap off; and back.
+// Alternate screen, cursor hidden, autowrap off; and back. A terminal without an alternate
+// screen (GNU screen by default, mosh, the Linux console) keeps the picture: the shell goes on
+// from a fresh line below it, as after `less`, so the cursor leaves from the bottom row's start.
 constexpr std::string_view k_enter_sequences = "\x1b[?1049h\x1b[?25l\x1b[?7l";
-constexpr std::string_view k_leave_sequences = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
+constexpr std::string_view k_leave_sequences = "\x1b[0m\x1b[999;1H\r\n\x1b[?7h\x1b[?25h\x1b[?1049l";
 constexpr std::string_view k_clear_screen = "\x1b[0m\x1b[2J";
 
 // The keys that leave the game from the too-small message: q and Ctrl+C.
@@ -64,8 +66,17 @@ bool set_modes(int fd, termios const& modes) {
     }
 }
 
+// The work signals, and every signal whose default would end the game: each of those ends it
+// with the terminal given back first.
+std::vector<int> handled_signals() {
+    std::vector<int> signals(k_work_signals.begin(), k_work_signals.end());
+    std::vector<int> const ending = ending_signals();
+    signals.insert(signals.end(), ending.begin(), ending.end());
+    return signals;
+}
+
 bool ends_the_game(int signal) {
-    return signal == SIGTERM || signal == SIGHUP || signal == SIGINT || signal == SIGQUIT;
+    return std::find(k_work_signals.begin(), k_work_signals.end(), signal) == k_work_signals.end();
 }
 
 PlatformExit terminal_gone() {
@@ -82,7 +93,7 @@ TerminalPlatform::TerminalPlatform(int input_fd, int output_fd, TerminalTraits t
     : m_input(input_fd),
       m_traits(traits),
       m_clock(clock),
-      m_signals(k_handled_signals, BlockingCalls::interrupted),
+      m_signals(handled_signals(), BlockingCalls::interrupted),
       m_output(output_fd),
       m_decoder(input_encoding(traits)),
       m_refused(input_encoding(traits)),
@@ -130,6 +141,7 @@ void TerminalPlatform::take_terminal() {
                            std::string("cannot use the terminal: ") + std::strerror(errno));
     bool const first_time = m_hold == Hold::not_yet;
     m_hold = Hold::taken;
+    m_faults.arm({m_output.fd(), k_leave_sequences, m_input, *m_saved_modes});
     write_picture_bytes(std::string(k_enter_sequences));
     if (first_time && m_traits.encoding == Encoding::ask_the_terminal) ask_for_encoding();
     query_size();
@@ -169,6 +181,7 @@ void TerminalPlatform::ask_for_encoding() {
 void TerminalPlatform::release_terminal(Hold next) {
     if (m_hold != Hold::taken) return;
     m_hold = next;
+    m_faults.disarm();
     // Nothing can be done if the terminal is already gone, or its output will not drain.
     m_output.write_within(k_leave_sequences, k_farewell_patience);
     set_modes(m_input, *m_saved_modes);

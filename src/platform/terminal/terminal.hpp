@@ -66,6 +66,7 @@ private:
     TerminalTraits m_traits;
     Clock m_clock;
     SignalPipe m_signals;
+    FaultGuard m_faults;  // gives the terminal back on a fault, while it is taken
     std::vector<int> m_pending_signals;
     TerminalOutput m_output;
     KeyDecoder m_decoder;

@@ -8,7 +8,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <string_view>
+
+#include "platform/terminal/terminal_box_lines.hpp"
 
 namespace runes {
 namespace {
@@ -126,7 +129,7 @@ bool in_font(StandInSet set, StandInFont font) {
 
 }  // namespace
 
-StandIns::StandIns(StandInFont font) {
+StandIns::StandIns(StandInFont font) : m_font(font) {
     for (StandInRecord const& record : k_stand_ins) {
         if (!in_font(record.set, font)) continue;
         Pixels const pixels = parse_strokes(record.strokes);
@@ -143,7 +146,20 @@ char32_t StandIns::character_for(Glyph const& ink) const {
     for (std::uint8_t const row : ink)
         lit += std::popcount(row);
     if (lit == 0) return U' ';
-    return 2 * lit >= k_pixels ? nearest_fill(ink) : nearest_line(ink);
+    if (2 * lit >= k_pixels) return nearest_fill(ink);
+    if (m_font == StandInFont::console)
+        if (std::optional<char32_t> const box = box_line_character(ink)) return *box;
+    return nearest_line(ink);
+}
+
+std::u32string StandIns::characters() const {
+    std::u32string characters = U" ";
+    if (m_font == StandInFont::console) characters += box_line_characters();
+    for (std::vector<Shape> const* shapes : {&m_lines, &m_fills})
+        for (Shape const& shape : *shapes)
+            if (characters.find(shape.character) == std::u32string::npos)
+                characters += shape.character;
+    return characters;
 }
 
 // Lines are compared by how far each one's pixels lie from the other's, on average both ways.

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "display/font_8x14.hpp"
@@ -11,8 +12,8 @@
 
 namespace runes {
 
-// Which characters the terminal's font can show: ASCII alone, or the Linux console's font
-// (ASCII, box drawing and blocks).
+// Which characters the terminal's font can show: ASCII alone, or what every common font of the
+// Linux console holds (ASCII, box drawing single and double, the full block).
 enum class StandInFont { ascii, console };
 
 class StandIns {
@@ -21,6 +22,8 @@ public:
 
     // The character nearest in shape to the lit pixels of a cell that has some.
     char32_t character_for(Glyph const& ink) const;
+    // Every character that character_for gives.
+    std::u32string characters() const;
 
 private:
     static constexpr int k_pixels = k_cell_width * k_cell_height;
@@ -35,6 +38,7 @@ private:
     char32_t nearest_line(Glyph const& ink) const;
     char32_t nearest_fill(Glyph const& ink) const;
 
+    StandInFont m_font;
     std::vector<Shape> m_lines;  // shapes drawn with strokes, for cells of lines
     std::vector<Shape> m_fills;  // filled shapes, for cells mostly lit
 };

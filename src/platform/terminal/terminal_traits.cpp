@@ -1,7 +1,9 @@
-// TERM names the terminal type (and with it 256 colours), COLORTERM 24-bit colour, NO_COLOR a
-// wish for none at all; the locale tells UTF-8, and the terminal is asked only when it does not.
+// TERM names the terminal type (and with it 256 colours), COLORTERM 24-bit colour, a terminal's
+// own variable what it can show, NO_COLOR a wish for none at all; the locale tells UTF-8, and the
+// terminal is asked only when it does not.
 #include "platform/terminal/terminal_traits.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 
@@ -27,15 +29,6 @@ bool contains(std::optional<std::string> const& text, std::string_view part) {
     return text && text->find(part) != std::string::npos;
 }
 
-ColourDepth colour_depth(TerminalEnvironment const& environment, bool linux_console) {
-    if (environment.no_color && !environment.no_color->empty()) return ColourDepth::none;
-    if (linux_console) return ColourDepth::standard16;
-    if (environment.colorterm == "truecolor" || environment.colorterm == "24bit")
-        return ColourDepth::truecolour;
-    if (contains(environment.term, "256color")) return ColourDepth::palette256;
-    return ColourDepth::standard16;
-}
-
 bool is_digit(char c) {
     return c >= '0' && c <= '9';
 }
@@ -50,6 +43,52 @@ std::optional<int> number_at(std::string_view bytes, std::size_t& at) {
     return value;
 }
 
+// The number in a version such as "XTerm(379)" or "7006"; nullopt when there is none.
+std::optional<int> version_number(std::string_view version) {
+    std::size_t const start = version.find_first_of("0123456789");
+    if (start == std::string_view::npos) return std::nullopt;
+    std::size_t at = start;
+    return number_at(version, at);
+}
+
+// xterm has drawn 24-bit colours as they are since patch 331, and 256 long before; VTE since 0.36.
+ColourDepth by_version(std::optional<int> version, int truecolour_since) {
+    return version && *version >= truecolour_since ? ColourDepth::truecolour
+                                                   : ColourDepth::palette256;
+}
+
+// What the terminal's own variables say it shows. They count only where TERM names an xterm
+// type, as each of these terminals sets it: inside tmux or screen TERM names the multiplexer,
+// and the variables of the terminal outside have leaked in.
+ColourDepth announced_colours(TerminalEnvironment const& environment) {
+    std::string const term = environment.term.value_or("");
+    if (term != "xterm" && !term.starts_with("xterm-")) return ColourDepth::none;
+    ColourDepth depth = ColourDepth::none;
+    auto at_least = [&depth](ColourDepth other) { depth = std::max(depth, other); };
+    if (environment.xterm_version)
+        at_least(by_version(version_number(*environment.xterm_version), 331));
+    if (environment.vte_version)
+        at_least(by_version(version_number(*environment.vte_version), 3600));
+    if (environment.konsole_version || (environment.wt_session && !environment.wt_session->empty()))
+        at_least(ColourDepth::truecolour);
+    std::string const program = environment.term_program.value_or("");
+    if (program == "iTerm.app" || program == "WezTerm" || program == "vscode")
+        at_least(ColourDepth::truecolour);
+    if (program == "Apple_Terminal") at_least(ColourDepth::palette256);
+    return depth;
+}
+
+ColourDepth colour_depth(TerminalEnvironment const& environment, bool linux_console) {
+    if (environment.no_color && !environment.no_color->empty()) return ColourDepth::none;
+    if (linux_console) return ColourDepth::standard16;
+    ColourDepth said = ColourDepth::standard16;
+    if (environment.colorterm == "truecolor" || environment.colorterm == "24bit")
+        said = ColourDepth::truecolour;
+    else if (contains(environment.term, "256color"))
+        said = ColourDepth::palette256;
+    return std::max(said, announced_colours(environment));
+}
+
 }  // namespace
 
 TerminalEnvironment terminal_environment() {
@@ -57,7 +96,15 @@ TerminalEnvironment terminal_environment() {
     if (!locale || locale->empty()) locale = variable("LC_CTYPE");
     if (!locale || locale->empty()) locale = variable("LANG");
     if (locale && locale->empty()) locale.reset();
-    return {variable("TERM"), variable("COLORTERM"), variable("NO_COLOR"), locale};
+    return {variable("TERM"),
+            variable("COLORTERM"),
+            variable("NO_COLOR"),
+            locale,
+            variable("XTERM_VERSION"),
+            variable("VTE_VERSION"),
+            variable("KONSOLE_VERSION"),
+            variable("TERM_PROGRAM"),
+            variable("WT_SESSION")};
 }
 
 std::optional<TerminalTraits> terminal_traits(TerminalEnvironment const& environment) {

@@ -1,5 +1,6 @@
-// What a terminal can show, from its environment (TERM, COLORTERM, NO_COLOR, the locale) and,
-// where the locale does not say, from the terminal itself: the answer to a cursor position
+// What a terminal can show, from its environment (TERM, COLORTERM, NO_COLOR, the locale, the
+// variables some terminals set of their own) and, where the locale does not say, from the
+// terminal itself: the answer to a cursor position
 // request after one multi-byte character. Used by terminal.* and shell/main.
 #pragma once
 
@@ -28,10 +29,18 @@ struct TerminalTraits {
 
 // The variables that decide the traits; nullopt for a variable that is not set.
 struct TerminalEnvironment {
-    std::optional<std::string> term;
-    std::optional<std::string> colorterm;
-    std::optional<std::string> no_color;
-    std::optional<std::string> locale;  // the first of LC_ALL, LC_CTYPE and LANG that is set
+    std::optional<std::string> term = std::nullopt;
+    std::optional<std::string> colorterm = std::nullopt;
+    std::optional<std::string> no_color = std::nullopt;
+    std::optional<std::string> locale =
+        std::nullopt;  // the first of LC_ALL, LC_CTYPE and LANG that is set
+    // What some terminals say of themselves, heeded only where TERM names an xterm type.
+    std::optional<std::string> xterm_version = std::nullopt;    // XTERM_VERSION, "XTerm(379)"
+    std::optional<std::string> vte_version = std::nullopt;      // VTE_VERSION, "7006" for 0.70.6
+    std::optional<std::string> konsole_version = std::nullopt;  // KONSOLE_VERSION
+    std::optional<std::string> term_program =
+        std::nullopt;  // TERM_PROGRAM, "iTerm.app", "Apple_Terminal" ...
+    std::optional<std::string> wt_session = std::nullopt;  // WT_SESSION, the Windows Terminal's
 };
 
 TerminalEnvironment terminal_environment();

@@ -91,15 +91,12 @@ PagePicture const& WebPlatform::picture(Size output, PixelShape shape) {
 }
 
 unsigned char WebPlatform::next_key() {
-    for (;;) {
-        int key = page_take_key();
-        if (key < 0) key = page_wait_key();
-        if (key < 0x80) return static_cast<unsigned char>(key);
-        // The page hands on characters above ASCII as code points, as the window's text does.
-        if (std::optional<unsigned char> const code =
-                cp437_from_unicode(static_cast<char32_t>(key)))
-            return *code;
-    }
+    int key = page_take_key();
+    if (key < 0) key = page_wait_key();
+    if (key < 0x80) return static_cast<unsigned char>(key);
+    // The page hands on characters above ASCII as code points, as the window's text does; one
+    // the game's set lacks is still a key.
+    return cp437_key(static_cast<char32_t>(key));
 }
 
 std::optional<Clock> page_clock() {

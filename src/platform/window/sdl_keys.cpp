@@ -6,13 +6,8 @@
 #include <algorithm>
 #include <array>
 
-#include "text/cp437.hpp"
-#include "text/utf8.hpp"
-
 namespace runes {
 namespace {
-
-constexpr char k_no_character = '\0';
 
 struct FixedKey {
     SDL_Keycode sym;
@@ -55,21 +50,6 @@ std::optional<unsigned char> fixed_code(SDL_Keysym const& key) {
     for (FixedKey const& fixed : k_fixed_keys)
         if (fixed.sym == key.sym) return fixed.code;
     return std::nullopt;
-}
-
-// Each character of a text as its code page 437 code, 0 for one the set lacks; malformed bytes
-// are no character and give nothing.
-std::string codes_of_text(char const* utf8) {
-    std::string codes;
-    Utf8Decoder decoder;
-    for (char const* p = utf8; *p != '\0'; ++p) {
-        Utf8Decoder::Step step = decoder.feed(static_cast<std::uint8_t>(*p));
-        if (step.outcome == Utf8Decoder::Outcome::malformed_reread)
-            step = decoder.feed(static_cast<std::uint8_t>(*p));
-        if (step.outcome == Utf8Decoder::Outcome::character)
-            codes.push_back(static_cast<char>(cp437_from_unicode(step.character).value_or(0)));
-    }
-    return codes;
 }
 
 // Ctrl+letter: by the letter on Latin layouts (so AZERTY's A is 1), by the key's position on
@@ -132,9 +112,9 @@ KeyTranslation SdlKeyTranslator::key_down(SDL_KeyboardEvent const& event) {
         result.save_screen = true;
         m_command_key = key.scancode;
     } else if (std::optional<unsigned char> const code = fixed_code(key)) {
-        result.codes.push_back(alt || right_alt ? k_no_character : static_cast<char>(*code));
+        result.codes.push_back(alt || right_alt ? k_no_key_code : static_cast<char>(*code));
     } else if (alt) {
-        result.codes.push_back(k_no_character);
+        result.codes.push_back(k_no_key_code);
         m_drop_next_text = true;
     } else if (right_alt || is_keypad(key.sym)) {
         m_awaiting_text = key.sym;  // also AltGr sent as Ctrl+right Alt, which is not Ctrl
@@ -142,15 +122,15 @@ KeyTranslation SdlKeyTranslator::key_down(SDL_KeyboardEvent const& event) {
         result.codes.push_back(static_cast<char>(control_code(key)));
         m_drop_next_text = true;
     } else if (is_non_character_key(key.sym)) {
-        result.codes.push_back(k_no_character);
+        result.codes.push_back(k_no_key_code);
     }
     return result;
 }
 
 std::string SdlKeyTranslator::text_input(char const* utf8) {
-    std::string codes = codes_of_text(utf8);
+    std::string codes = key_codes_of_text(utf8);
     if (m_awaiting_text) {
-        if (is_own_character(codes, *m_awaiting_text)) codes = std::string(1, k_no_character);
+        if (is_own_character(codes, *m_awaiting_text)) codes = std::string(1, k_no_key_code);
         m_awaiting_text.reset();
         return codes;
     }
@@ -165,7 +145,7 @@ std::string SdlKeyTranslator::text_input(char const* utf8) {
 std::string SdlKeyTranslator::resolve_awaited_key() {
     if (!m_awaiting_text) return {};
     m_awaiting_text.reset();
-    return std::string(1, k_no_character);
+    return std::string(1, k_no_key_code);
 }
 
 }  // namespace runes

@@ -7,14 +7,9 @@
 #include <optional>
 #include <string>
 
-namespace runes {
+#include "platform/window/key_translation.hpp"
 
-struct KeyTranslation {
-    std::string codes;  // the key codes the event completes, oldest first
-    bool toggle_fullscreen = false;
-    bool save_screen = false;  // PrintScreen: a picture of the screen, no key for the game
-    friend bool operator==(KeyTranslation const&, KeyTranslation const&) = default;
-};
+namespace runes {
 
 // Who delivered a key-down: the window system, or an input method that took the press to compose
 // a character (a dead key and the key after it), whose text then comes on its own.

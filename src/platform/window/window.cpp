@@ -21,7 +21,6 @@ namespace runes {
 namespace {
 
 constexpr char const* k_title = "Rune Orvex";
-constexpr std::array k_ending_signals = {SIGINT, SIGTERM};
 constexpr std::chrono::seconds k_title_message_time{4};
 // SDL makes key repeats on Wayland itself, when it is asked for events: ask often while a key
 // is held down, never otherwise.
@@ -51,10 +50,12 @@ SdlVideo::SdlVideo() {
     std::string const& drivers = std::get<VideoDrivers>(choice).names;
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        std::string const why = unreachable_display(environment, drivers);
+        std::vector<std::string> known;
+        for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i)
+            known.emplace_back(SDL_GetVideoDriver(i));
+        std::string const why = unreachable_display(environment, drivers, SDL_GetError(), known);
         SDL_Quit();
-        throw PlatformExit(ExitStatus::platform_failed,
-                           environment.video_driver ? why + ": " + SDL_GetError() : why);
+        throw PlatformExit(ExitStatus::platform_failed, why);
     }
     // The X11 driver's own framebuffer, in memory shared with the X server, rather than a
     // texture through OpenGL: a fraction of the memory, threads and start-up time.
@@ -70,20 +71,14 @@ SdlVideo::~SdlVideo() {
 WindowPlatform::WindowPlatform(WindowSettings settings, Clock clock)
     : m_settings(settings), m_clock(clock) {}
 
-// The given scale when it fits the desktop, else the largest that does, said in one line.
+Size WindowPlatform::usable_area() const {
+    SDL_Rect usable{0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return {0, 0};
+    return {usable.w, usable.h};
+}
+
 Size WindowPlatform::opening_size() const {
-    SDL_Rect usable{0, 0, 640, 480};
-    SDL_GetDisplayUsableBounds(0, &usable);
-    Size const area{usable.w, usable.h};
-    int const fits = largest_scale(area, m_settings.pixel_shape);
-    int scale = m_settings.scale;
-    if (scale > fits) {
-        report("--scale " + std::to_string(scale) + " is larger than the screen (" +
-               std::to_string(area.width) + " x " + std::to_string(area.height) + "): opening at " +
-               std::to_string(fits) + ", the largest that fits");
-        scale = fits;
-    }
-    return initial_window_size(scale, area, m_settings.pixel_shape);
+    return opening_window_size(m_settings, usable_area());
 }
 
 void WindowPlatform::enter_graphics() {
@@ -94,10 +89,10 @@ void WindowPlatform::enter_graphics() {
     m_window.reset(SDL_CreateWindow(k_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                     size.width, size.height, flags));
     if (!m_window) fail("cannot open a window");
-    Size const least = picture_base(m_settings.pixel_shape);
+    Size const least = least_window_size(usable_area(), m_settings.pixel_shape);
     SDL_SetWindowMinimumSize(m_window.get(), least.width, least.height);
     m_connection.emplace(m_window.get());
-    if (m_connection->fd() >= 0) m_signals.emplace(k_ending_signals);
+    if (m_connection->fd() >= 0) m_signals.emplace(ending_signals());
     // X11 only: the window system's own key events tell presses an input method composed from.
     if (m_connection->is_x11()) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     SDL_StartTextInput();
@@ -160,10 +155,7 @@ void WindowPlatform::toggle_fullscreen() {
 
 void WindowPlatform::save_screen() {
     SavedPicture const saved = save_screen_picture(m_screen);
-    show_title(saved.failure.empty()
-                   ? std::string(k_title) + " - picture saved as " + saved.path.string()
-                   : std::string(k_title) + " - cannot save a picture in " +
-                         saved.path.parent_path().string() + ": " + saved.failure);
+    show_title(saved_picture_title(k_title, saved));
     m_title_until = std::chrono::steady_clock::now() + k_title_message_time;
 }
 

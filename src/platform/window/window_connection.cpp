@@ -19,6 +19,19 @@ int on_display_lost(Display*) {
     _exit(1);
 }
 
+// Xlib calls this for a request the X server refused, where its own handler would print five
+// lines and end the program: the window was destroyed by another client (xdotool windowclose,
+// a window manager's kill), or something is wrong with the connection. One line, status 1.
+int on_request_refused(Display*, XErrorEvent* error) {
+    static constexpr char k_destroyed[] = "runes: the window was destroyed from outside\n";
+    static constexpr char k_refused[] = "runes: the X server refused a request of the window's\n";
+    bool const destroyed = error->error_code == BadWindow || error->error_code == BadDrawable;
+    ssize_t const written = destroyed ? write(STDERR_FILENO, k_destroyed, sizeof k_destroyed - 1)
+                                      : write(STDERR_FILENO, k_refused, sizeof k_refused - 1);
+    static_cast<void>(written);
+    _exit(1);
+}
+
 }  // namespace
 
 // The few calls of the Wayland client library the wait needs (its read protocol).
@@ -56,6 +69,7 @@ DisplayConnection::DisplayConnection(SDL_Window* window) {
     if (!SDL_GetWindowWMInfo(window, &info)) return;
     if (info.subsystem == SDL_SYSWM_X11) {
         XSetIOErrorHandler(on_display_lost);
+        XSetErrorHandler(on_request_refused);
         m_x11 = info.info.x11.display;
         m_fd = XConnectionNumber(info.info.x11.display);
     } else if (info.subsystem == SDL_SYSWM_WAYLAND && (m_calls = WaylandCalls::find())) {

@@ -2,7 +2,9 @@
 // and poll for events every millisecond: refused.
 #include "platform/window/window_drivers.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdlib>
 #include <string_view>
 
@@ -42,6 +44,49 @@ NoWindow no_runtime_dir(VideoEnvironment const& environment) {
             ": XDG_RUNTIME_DIR is not set"};
 }
 
+// The displays a list of drivers tries, as the environment names them.
+std::string displays_tried(VideoEnvironment const& environment, std::string_view drivers) {
+    std::string displays;
+    if (names_driver(drivers, "x11"))
+        displays = set(environment.display) ? quote(environment.display) + " (DISPLAY)"
+                                            : std::string("an X display (DISPLAY is not set)");
+    if (names_driver(drivers, "wayland"))
+        displays += (displays.empty() ? "" : " or ") + quote(wayland_name(environment)) +
+                    " (WAYLAND_DISPLAY)";
+    return displays.empty() ? "a display" : displays;
+}
+
+bool same_name(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// Whether SDL has any of the drivers the list names; SDL takes names in any case.
+bool names_any(std::string_view list, std::vector<std::string> const& known) {
+    while (!list.empty()) {
+        std::size_t const comma = list.find(',');
+        std::string_view const name = list.substr(0, comma);
+        for (std::string const& driver : known)
+            if (same_name(name, driver)) return true;
+        if (comma == std::string_view::npos) break;
+        list.remove_prefix(comma + 1);
+    }
+    return false;
+}
+
+std::string visible(std::vector<std::string> const& drivers) {
+    std::string names;
+    for (std::string const& driver : drivers) {
+        bool const invisible =
+            std::any_of(k_invisible_drivers.begin(), k_invisible_drivers.end(),
+                        [&driver](std::string_view hidden) { return same_name(hidden, driver); });
+        if (!invisible) names += (names.empty() ? "" : ", ") + driver;
+    }
+    return names.empty() ? "none that shows a window" : names;
+}
+
 }  // namespace
 
 VideoEnvironment video_environment() {
@@ -73,15 +118,39 @@ std::variant<VideoDrivers, NoWindow> choose_video_drivers(VideoEnvironment const
     return VideoDrivers{drivers};
 }
 
-std::string unreachable_display(VideoEnvironment const& environment, std::string const& drivers) {
+WindowSystem choose_window_system(VideoEnvironment const& environment) {
     if (set(environment.video_driver))
-        return "cannot open a window with SDL_VIDEODRIVER=" + printable(environment.video_driver);
-    std::string displays;
-    if (names_driver(drivers, "x11")) displays = quote(environment.display) + " (DISPLAY)";
-    if (names_driver(drivers, "wayland"))
-        displays += (displays.empty() ? "" : " or ") + quote(wayland_name(environment)) +
-                    " (WAYLAND_DISPLAY)";
-    return "cannot open a window on the display " + displays;
+        return std::string_view(environment.video_driver) == "wayland"
+                   ? WindowSystem::sdl_on_wayland
+                   : WindowSystem::sdl;
+    return set(environment.wayland_display) && wayland_reachable(environment)
+               ? WindowSystem::native_wayland
+               : WindowSystem::sdl;
+}
+
+std::string unreachable_display(VideoEnvironment const& environment, std::string const& drivers,
+                                std::string const& sdl_error,
+                                std::vector<std::string> const& sdl_drivers) {
+    if (!set(environment.video_driver))
+        return "cannot open a window on the display " + displays_tried(environment, drivers);
+    std::string const named =
+        "cannot open a window with SDL_VIDEODRIVER=" + printable(environment.video_driver) + ": ";
+    if (!names_any(drivers, sdl_drivers))
+        return named + "SDL has no such video driver (it has " + visible(sdl_drivers) + ")";
+    if (!sdl_error.empty()) return named + printable(sdl_error);
+    return named + "it cannot reach " + displays_tried(environment, drivers);
+}
+
+Size opening_window_size(WindowSettings const& settings, Size usable_area) {
+    int const fits = largest_scale(usable_area, settings.pixel_shape);
+    int scale = settings.scale;
+    if (scale > fits) {
+        report("--scale " + std::to_string(scale) + " is larger than the screen (" +
+               std::to_string(usable_area.width) + " x " + std::to_string(usable_area.height) +
+               "): opening at " + std::to_string(fits) + ", the largest that fits");
+        scale = fits;
+    }
+    return initial_window_size(scale, usable_area, settings.pixel_shape);
 }
 
 }  // namespace runes

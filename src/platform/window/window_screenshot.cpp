@@ -1,14 +1,19 @@
 // The pictures folder as the desktop's user-dirs convention names it, and the picture's name.
 #include "platform/window/window_screenshot.hpp"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string_view>
 #include <system_error>
 
 #include "platform/posix/png.hpp"
 #include "text/path_text.hpp"
+#include "text/printable.hpp"
 
 namespace runes {
 namespace {
@@ -43,9 +48,12 @@ PicturesEnvironment pictures_environment() {
     return {std::getenv("XDG_PICTURES_DIR"), std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")};
 }
 
-fs::path pictures_folder(PicturesEnvironment const& environment) {
-    if (set(environment.pictures_dir) && is_folder(environment.pictures_dir))
-        return environment.pictures_dir;
+PicturesFolder pictures_folder(PicturesEnvironment const& environment) {
+    std::string passed_over;
+    if (set(environment.pictures_dir)) {
+        if (is_folder(environment.pictures_dir)) return {environment.pictures_dir, ""};
+        passed_over = "XDG_PICTURES_DIR " + quote(environment.pictures_dir) + " is not a folder";
+    }
     fs::path const home = set(environment.home) ? fs::path(environment.home) : fs::path();
     fs::path const config =
         set(environment.config_home) ? fs::path(environment.config_home) : home / ".config";
@@ -53,9 +61,14 @@ fs::path pictures_folder(PicturesEnvironment const& environment) {
         if (std::optional<fs::path> const named =
                 user_dirs_pictures(config / "user-dirs.dirs", home);
             named && is_folder(*named))
-            return *named;
-    if (is_folder(home)) return home;
-    return fs::current_path();
+            return {*named, passed_over};
+    if (is_folder(home)) return {home, passed_over};
+    std::string const no_home = set(environment.home)
+                                    ? "HOME " + quote(environment.home) + " is not a folder"
+                                    : std::string("HOME is not set");
+    std::error_code error;
+    return {fs::current_path(error),
+            (passed_over.empty() ? "" : passed_over + "; ") + no_home + ": the current folder"};
 }
 
 fs::path free_picture_path(fs::path const& folder, std::tm const& when) {
@@ -64,13 +77,35 @@ fs::path free_picture_path(fs::path const& folder, std::tm const& when) {
                                            {when.tm_hour, when.tm_min, when.tm_sec, 0}});
 }
 
+namespace {
+
+// Whether files can be made in the folder; else why not, so that the reason is the folder's
+// rather than that of the temporary file a picture is first written to.
+std::string unusable_folder(fs::path const& folder) {
+    if (folder.empty()) return "the current folder is gone";
+    if (access(folder.c_str(), W_OK | X_OK) != 0) return std::strerror(errno);
+    return "";
+}
+
+}  // namespace
+
 SavedPicture save_screen_picture(Screen const& screen) {
     std::time_t const now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    SavedPicture saved{free_picture_path(pictures_folder(pictures_environment()), local), {}};
-    saved.failure = write_screen_png(saved.path, screen);
+    PicturesFolder const folder = pictures_folder(pictures_environment());
+    SavedPicture saved{free_picture_path(folder.path, local), unusable_folder(folder.path),
+                       folder.why_here};
+    if (saved.failure.empty()) saved.failure = write_screen_png(saved.path, screen);
     return saved;
+}
+
+std::string saved_picture_title(std::string const& title, SavedPicture const& saved) {
+    std::string const why_here = saved.why_here.empty() ? "" : " (" + saved.why_here + ")";
+    if (saved.failure.empty())
+        return title + " - picture saved as " + saved.path.string() + why_here;
+    return title + " - cannot save a picture in " + saved.path.parent_path().string() + ": " +
+           saved.failure + why_here;
 }
 
 }  // namespace runes

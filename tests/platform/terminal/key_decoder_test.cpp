@@ -101,13 +101,32 @@ TEST(KeyDecoderTest, TypedCharactersGetTheirCodePage437Code) {
     expect_cases({
         {"e acute, u umlaut, pound", {"\xc3\xa9\xc3\xbc\xc2\xa3"}, {0x82, 0x81, 0x9c}},
         {"box drawing, shade, alpha", {"\xe2\x94\x80\xe2\x96\x91\xce\xb1"}, {0xc4, 0xb0, 0xe0}},
-        {"no PC code: euro, emoji", {"\xe2\x82\xac\xf0\x9f\x98\x80z"}, {'z'}},
+        {"no PC code: euro, emoji, zhe, o slash",
+         {"\xe2\x82\xac\xf0\x9f\x98\x80\xd0\xb6\xc3\xb8z"},
+         {0, 0, 0, 0, 'z'}},
+        {"a C1 control", {"\xc2\x85z"}, {0, 'z'}},
         {"stray continuation byte", {"\xa9z"}, {'z'}},
         {"overlong and surrogate forms", {"\xc0\xaf\xed\xa0\x80z"}, {'z'}},
         {"cut short by ASCII", {"\xc3z"}, {'z'}},
         {"cut short by a pause", {"\xe2\x94", "", "z"}, {'z'}},
     });
-    expect_cases({{"Latin-1 terminal", {"\xe9\xfc\xa4z"}, {0x82, 0x81, 'z'}}},
+    expect_cases({{"Latin-1 terminal", {"\xe9\xfc\xa4z"}, {0x82, 0x81, 0, 'z'}}},
+                 InputEncoding::latin1);
+}
+
+// xterm's default Alt sets the eighth bit of the letter and sends the character that makes:
+// Alt+a is the a acute anyone can type, but each press is one key all the same.
+TEST(KeyDecoderTest, XtermsEightBitAltGivesOneKeyForEachPress) {
+    expect_cases({
+        {"Alt+c, Alt+p, Alt+u, Alt+x: no PC code",
+         {"\xc3\xa3\xc3\xb0\xc3\xb5\xc3\xb8"},
+         {0, 0, 0, 0}},
+        {"Alt+a, Alt+i: a and e acute", {"\xc3\xa1\xc3\xa9"}, {0xa0, 0x82}},
+        {"Alt+Shift+a, Alt+Ctrl+a", {"\xc3\x81\xc2\x81"}, {0, 0}},
+    });
+    expect_cases({{"the same on a Latin-1 terminal",
+                   {"\xe3\xf0\xf5\xf8\xe1\xc1\x81"},
+                   {0, 0, 0, 0, 0xa0, 0, 0}}},
                  InputEncoding::latin1);
 }
 

@@ -101,12 +101,12 @@ TEST(TerminalPictureTest, StandInsFollowTheShapeOfTheLines) {
              Case{"a line down the middle", {3, 0}, {3, 13}, LineKind::line, U'|', U'\u2502'},
              Case{"a line down the left edge", {0, 0}, {0, 13}, LineKind::line, U'|', U'\u2502'},
              Case{"a line across the middle", {0, 6}, {7, 6}, LineKind::line, U'-', U'\u2500'},
-             Case{"a line across the bottom", {0, 12}, {7, 12}, LineKind::line, U'_', U'_'},
+             Case{"a line across the bottom", {0, 12}, {7, 12}, LineKind::line, U'_', U'\u2500'},
              Case{"a rising diagonal", {0, 13}, {7, 0}, LineKind::line, U'/', U'/'},
              Case{"a falling diagonal", {0, 0}, {7, 13}, LineKind::line, U'\\', U'\\'},
              Case{"a steep stroke", {3, 0}, {4, 13}, LineKind::line, U'|', U'\u2502'},
              Case{"a fill", {0, 0}, {7, 13}, LineKind::filled_box, U'#', U'\u2588'},
-             Case{"the top half filled", {0, 0}, {7, 6}, LineKind::filled_box, U'#', U'\u2580'},
+             Case{"the top half filled", {0, 0}, {7, 6}, LineKind::filled_box, U'#', U'\u2588'},
          }) {
         Screen screen = page_screen();
         Point const at = corner({5, 5});

@@ -67,7 +67,9 @@ TEST_F(TerminalPlatformTest, TakesTheTerminalAndGivesItBackAsItWas) {
         EXPECT_TRUE(contains(taken, "\x1b[?7l")) << "autowrap off";
     }
     EXPECT_TRUE(same_modes(before, modes_of(pty.slave())));
-    EXPECT_EQ(pty.output(), "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l");
+    // From the start of a fresh line below the picture, for a terminal without an alternate
+    // screen; then the terminal's own modes.
+    EXPECT_EQ(pty.output(), "\x1b[0m\x1b[999;1H\r\n\x1b[?7h\x1b[?25h\x1b[?1049l");
 }
 
 TEST_F(TerminalPlatformTest, KeysTypedBeforeTheStartAreKeptInOrder) {

@@ -30,8 +30,10 @@ TEST(TerminalTraits, ColoursFromTermColortermAndNoColor) {
              Case{"linux", "truecolor", nullopt, ColourDepth::standard16},
              Case{"linux", nullopt, "yes", ColourDepth::none},
          }) {
-        std::optional<TerminalTraits> const traits =
-            terminal_traits({c.term, c.colorterm, c.no_color, "C.UTF-8"});
+        std::optional<TerminalTraits> const traits = terminal_traits({.term = c.term,
+                                                                      .colorterm = c.colorterm,
+                                                                      .no_color = c.no_color,
+                                                                      .locale = "C.UTF-8"});
         ASSERT_TRUE(traits) << *c.term;
         EXPECT_EQ(traits->colours, c.colours)
             << "TERM=" << *c.term << " COLORTERM=" << c.colorterm.value_or("(unset)")
@@ -39,11 +41,70 @@ TEST(TerminalTraits, ColoursFromTermColortermAndNoColor) {
     }
 }
 
+// xterm and others say what they can in a variable of their own and plain `xterm` in TERM; the
+// variable counts only where TERM names such a terminal, not a multiplexer it leaked into.
+TEST(TerminalTraits, ATerminalsOwnVariableSaysWhatItShows) {
+    struct Case {
+        char const* what;
+        TerminalEnvironment environment;
+        ColourDepth colours;
+    };
+    for (Case const& c : {
+             Case{"a default xterm of today",
+                  {.term = "xterm", .xterm_version = "XTerm(379)"},
+                  ColourDepth::truecolour},
+             Case{"an xterm from before 24-bit colour",
+                  {.term = "xterm", .xterm_version = "XTerm(297)"},
+                  ColourDepth::palette256},
+             Case{"an xterm of no known version",
+                  {.term = "xterm", .xterm_version = "XTerm"},
+                  ColourDepth::palette256},
+             Case{"xterm in tmux",
+                  {.term = "tmux-256color", .xterm_version = "XTerm(379)"},
+                  ColourDepth::palette256},
+             Case{"xterm in GNU screen",
+                  {.term = "screen", .xterm_version = "XTerm(379)"},
+                  ColourDepth::standard16},
+             Case{"xterm's variable on the Linux console",
+                  {.term = "linux", .xterm_version = "XTerm(379)"},
+                  ColourDepth::standard16},
+             Case{"xterm, and NO_COLOR",
+                  {.term = "xterm", .no_color = "1", .xterm_version = "XTerm(379)"},
+                  ColourDepth::none},
+             Case{
+                 "VTE", {.term = "xterm-256color", .vte_version = "7006"}, ColourDepth::truecolour},
+             Case{"an old VTE", {.term = "xterm", .vte_version = "3405"}, ColourDepth::palette256},
+             Case{"Konsole",
+                  {.term = "xterm-256color", .konsole_version = "230805"},
+                  ColourDepth::truecolour},
+             Case{"Windows Terminal",
+                  {.term = "xterm-256color", .wt_session = "5b7a"},
+                  ColourDepth::truecolour},
+             Case{
+                 "iTerm2", {.term = "xterm", .term_program = "iTerm.app"}, ColourDepth::truecolour},
+             Case{"the Mac's Terminal",
+                  {.term = "xterm", .term_program = "Apple_Terminal"},
+                  ColourDepth::palette256},
+             Case{"tmux's own TERM_PROGRAM",
+                  {.term = "screen", .term_program = "tmux"},
+                  ColourDepth::standard16},
+             Case{"an unknown program",
+                  {.term = "xterm", .term_program = "Something"},
+                  ColourDepth::standard16},
+         }) {
+        TerminalEnvironment environment = c.environment;
+        environment.locale = "C.UTF-8";
+        std::optional<TerminalTraits> const traits = terminal_traits(environment);
+        ASSERT_TRUE(traits) << c.what;
+        EXPECT_EQ(traits->colours, c.colours) << c.what;
+    }
+}
+
 TEST(TerminalTraits, TerminalsThatCannotMoveTheCursorAreRefused) {
     for (std::optional<std::string> const& term :
          {std::optional<std::string>(), std::optional<std::string>(""),
           std::optional<std::string>("dumb")})
-        EXPECT_FALSE(terminal_traits({term, nullopt, nullopt, "C.UTF-8"}))
+        EXPECT_FALSE(terminal_traits({.term = term, .locale = "C.UTF-8"}))
             << term.value_or("(unset)");
 }
 
@@ -64,7 +125,7 @@ TEST(TerminalTraits, TheLocaleSaysUtf8OrTheTerminalIsAsked) {
              Case{nullopt, "linux", Encoding::ask_the_terminal, CharacterSet::console},
          }) {
         std::optional<TerminalTraits> traits =
-            terminal_traits({c.term, nullopt, nullopt, c.locale});
+            terminal_traits({.term = c.term, .locale = c.locale});
         ASSERT_TRUE(traits);
         EXPECT_EQ(traits->encoding, c.encoding) << c.locale.value_or("(unset)");
         traits->encoding = Encoding::utf8;

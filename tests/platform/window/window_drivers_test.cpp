@@ -46,14 +46,71 @@ TEST(VideoDrivers, OnlyDisplaysAPersonCanSeeAndAWaitCanSleepOn) {
         EXPECT_EQ(outcome(c.environment), c.outcome);
 }
 
-TEST(VideoDrivers, AnUnreachableDisplayIsNamed) {
-    EXPECT_EQ(unreachable_display({nullptr, ":99", nullptr, nullptr}, "x11"),
-              "cannot open a window on the display ':99' (DISPLAY)");
-    EXPECT_EQ(
-        unreachable_display({nullptr, ":1", "wayland-3", "/run"}, "x11,wayland"),
-        "cannot open a window on the display ':1' (DISPLAY) or 'wayland-3' (WAYLAND_DISPLAY)");
-    EXPECT_EQ(unreachable_display({"kmsdrm", nullptr, nullptr, nullptr}, "kmsdrm"),
-              "cannot open a window with SDL_VIDEODRIVER=kmsdrm");
+TEST(VideoDrivers, AnUnreachableDisplayIsNamedWithTheReason) {
+    std::vector<std::string> const sdl = {"x11",       "wayland", "KMSDRM",
+                                          "offscreen", "dummy",   "evdev"};
+    struct Case {
+        VideoEnvironment environment;
+        char const* drivers;
+        char const* sdl_error;
+        char const* message;
+    };
+    for (Case const& c : {
+             Case{{nullptr, ":99", nullptr, nullptr},
+                  "x11",
+                  "",
+                  "cannot open a window on the display ':99' (DISPLAY)"},
+             Case{{nullptr, ":1", "wayland-3", "/run"},
+                  "x11,wayland",
+                  "",
+                  "cannot open a window on the display ':1' (DISPLAY) or 'wayland-3' "
+                  "(WAYLAND_DISPLAY)"},
+             Case{{"bogus", ":0", nullptr, nullptr},
+                  "bogus",
+                  "",
+                  "cannot open a window with SDL_VIDEODRIVER=bogus: SDL has no such video driver "
+                  "(it has x11, wayland, KMSDRM)"},
+             Case{{"kmsdrm", nullptr, nullptr, nullptr},
+                  "kmsdrm",
+                  "",
+                  "cannot open a window with SDL_VIDEODRIVER=kmsdrm: it cannot reach a display"},
+             Case{{"x11", ":77", nullptr, nullptr},
+                  "x11",
+                  "",
+                  "cannot open a window with SDL_VIDEODRIVER=x11: it cannot reach ':77' (DISPLAY)"},
+             Case{{"x11", nullptr, nullptr, nullptr},
+                  "x11",
+                  "",
+                  "cannot open a window with SDL_VIDEODRIVER=x11: it cannot reach an X display "
+                  "(DISPLAY is not set)"},
+             Case{{"wayland", nullptr, "gone", "/run"},
+                  "wayland",
+                  "",
+                  "cannot open a window with SDL_VIDEODRIVER=wayland: it cannot reach 'gone' "
+                  "(WAYLAND_DISPLAY)"},
+             Case{{"x11", ":0", nullptr, nullptr},
+                  "x11",
+                  "No available video device",
+                  "cannot open a window with SDL_VIDEODRIVER=x11: No available video device"},
+         })
+        EXPECT_EQ(unreachable_display(c.environment, c.drivers, c.sdl_error, sdl), c.message);
+}
+
+TEST(VideoDrivers, TheNativeWaylandWindowWhereAWaylandDisplayIsNamedAndSdlIsNotTold) {
+    struct Case {
+        VideoEnvironment environment;  // SDL_VIDEODRIVER, DISPLAY, WAYLAND_DISPLAY, XDG_RUNTIME_DIR
+        WindowSystem system;
+    };
+    for (Case const& c : {
+             Case{{nullptr, ":0", "wayland-0", "/run/user/1"}, WindowSystem::native_wayland},
+             Case{{nullptr, nullptr, "/tmp/w/wayland-2", nullptr}, WindowSystem::native_wayland},
+             Case{{nullptr, ":0", nullptr, "/run/user/1"}, WindowSystem::sdl},
+             Case{{nullptr, ":0", "wayland-0", nullptr}, WindowSystem::sdl},
+             Case{{"x11", ":0", "wayland-0", "/run/user/1"}, WindowSystem::sdl},
+             Case{{"wayland", nullptr, "wayland-0", "/run/user/1"}, WindowSystem::sdl_on_wayland},
+             Case{{"x11,wayland", ":0", "wayland-0", "/run/user/1"}, WindowSystem::sdl},
+         })
+        EXPECT_EQ(choose_window_system(c.environment), c.system);
 }
 
 }  // namespace

@@ -1,0 +1,152 @@
+// The Linux console (TERM=linux) against the fonts a Debian console is set to: every character
+// the terminal sends there is one that each of those fonts draws, and the six-rune cross is six
+// closed boxes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "display/console.hpp"
+#include "e2e/reference_pictures.hpp"
+#include "e2e/terminal_console_font.hpp"
+#include "platform/terminal/terminal_picture.hpp"
+#include "platform/terminal/terminal_stand_ins.hpp"
+#include "shell/program.hpp"
+#include "support/recording_platform.hpp"
+#include "text/time_text.hpp"
+#include "text/utf8.hpp"
+
+namespace runes {
+namespace {
+
+using testing::ConsoleFont;
+
+std::string named(char32_t character) {
+    std::string text;
+    append_utf8(text, character);
+    char code[16];
+    std::snprintf(code, sizeof code, " (U+%04X)", static_cast<unsigned>(character));
+    return text + code;
+}
+
+// The characters that all the common fonts draw; empty when a font is missing or unreadable,
+// with the reason in `problem`.
+std::set<char32_t> characters_of_every_font(std::string& problem) {
+    std::optional<std::set<char32_t>> common;
+    for (char const* const name : testing::k_common_console_fonts) {
+        testing::ConsoleFontReading const reading =
+            testing::read_console_font(testing::k_console_fonts / name);
+        if (!reading.font) {
+            problem = std::string(name) + ": " + reading.problem;
+            return {};
+        }
+        std::set<char32_t> const characters = reading.font->characters();
+        if (!common) {
+            common = characters;
+            continue;
+        }
+        std::set<char32_t> both;
+        std::set_intersection(common->begin(), common->end(), characters.begin(), characters.end(),
+                              std::inserter(both, both.begin()));
+        common = both;
+    }
+    return *common;
+}
+
+std::vector<Screen> pages_of(std::string_view clock, std::string const& keys) {
+    testing::RecordingPlatform platform(keys, parse_time_of_day(clock).value());
+    Console console(platform);
+    Program program(console);
+    try {
+        program.run();
+    } catch (PlatformExit const&) {
+        // The keys ran out: the pages so far are the ones wanted.
+    }
+    return platform.frames();
+}
+
+TEST(TerminalConsoleFontTest, TheConsoleGetsOnlyCharactersThatEveryCommonFontDraws) {
+    if (!std::filesystem::exists(testing::k_console_fonts))
+        GTEST_SKIP() << testing::k_console_fonts << " is missing: install console-setup-linux";
+    std::string problem;
+    std::set<char32_t> const drawn = characters_of_every_font(problem);
+    ASSERT_TRUE(problem.empty()) << problem;
+    for (char32_t character = U' '; character <= U'~'; ++character)
+        EXPECT_TRUE(drawn.count(character)) << "text: " << named(character);
+    for (char32_t const character : StandIns(StandInFont::console).characters())
+        EXPECT_TRUE(drawn.count(character)) << "a stand-in: " << named(character);
+
+    // Every page a player can reach, the rows 24 and 25 folded into one as well.
+    PictureReader const reader(CharacterSet::console);
+    std::set<char32_t> missing;
+    for (testing::ReferenceRun const& run : testing::k_reference_runs)
+        for (Screen const& page : pages_of(run.clock, testing::key_script(run))) {
+            TerminalPicture const picture = reader.read(page);
+            for (TerminalCell const& cell : picture.cells)
+                if (!drawn.count(cell.character)) missing.insert(cell.character);
+            for (TerminalCell const& cell : picture.folded_row)
+                if (!drawn.count(cell.character)) missing.insert(cell.character);
+        }
+    for (char32_t const character : missing)
+        ADD_FAILURE() << "a page shows " << named(character) << ", which a font lacks";
+}
+
+bool is_box_drawing(char32_t character) {
+    return (character >= U'\u2500' && character <= U'\u257F') || character == U'\u2588';
+}
+
+// What closes a box on its left or right: a line with a vertical stroke, or a fill.
+bool closes_across(char32_t character) {
+    return is_box_drawing(character) &&
+           std::u32string_view(U"─═╴╶").find(character) == std::u32string_view::npos;
+}
+
+// What closes it above or below: a line with a horizontal stroke, or a fill.
+bool closes_down(char32_t character) {
+    return is_box_drawing(character) &&
+           std::u32string_view(U"│║╵╷").find(character) == std::u32string_view::npos;
+}
+
+// The first character that is not blank from the cell on, one step of (rows, columns) at a time.
+char32_t first_seen(TerminalPicture const& picture, int row, int column, int rows, int columns) {
+    for (row += rows, column += columns;
+         row >= 1 && row <= k_text_rows && column >= 1 && column <= k_text_columns;
+         row += rows, column += columns)
+        if (picture.at(row, column).character != U' ') return picture.at(row, column).character;
+    return U' ';
+}
+
+TEST(TerminalConsoleFontTest, TheSixRuneCrossIsSixClosedBoxes) {
+    // The intro, then the reading's first rune page, both with the cross below the text.
+    std::vector<Screen> const pages = pages_of("12:00:30.00", "  4 ");
+    ASSERT_EQ(pages.size(), 5u);
+    PictureReader const reader(CharacterSet::console);
+    for (std::size_t const page : {std::size_t{3}, std::size_t{4}}) {
+        TerminalPicture const picture = reader.read(pages[page]);
+        std::string labels;
+        for (int row = 10; row <= k_text_rows; ++row)
+            for (int column = 1; column <= k_text_columns; ++column) {
+                char32_t const label = picture.at(row, column).character;
+                if (label < U'1' || label > U'6') continue;
+                labels += static_cast<char>(label);
+                char32_t const around[] = {first_seen(picture, row, column, 0, -1),
+                                           first_seen(picture, row, column, 0, 1),
+                                           first_seen(picture, row, column, -1, 0),
+                                           first_seen(picture, row, column, 1, 0)};
+                EXPECT_TRUE(closes_across(around[0]) && closes_across(around[1]) &&
+                            closes_down(around[2]) && closes_down(around[3]))
+                    << "page " << page + 1 << ": box " << static_cast<char>(label)
+                    << " is open; left " << named(around[0]) << ", right " << named(around[1])
+                    << ", above " << named(around[2]) << ", below " << named(around[3]);
+            }
+        std::sort(labels.begin(), labels.end());
+        EXPECT_EQ(labels, "123456") << "page " << page + 1;
+    }
+}
+
+}  // namespace
+}  // namespace runes

@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# The game in a real xterm on Xvfb, as xterm starts by default: TERM=xterm, its own XTERM_VERSION,
+# Alt setting the eighth bit (the font is one that has Braille, drawn without smoothing). The game's own colours must reach the screen exactly, and Alt+c,
+# which arrives as a character without a code page 437 code, must be a key. Screenshots by
+# ImageMagick's import. Run by CTest: terminal_xterm_test.sh RUNES (77: skipped).
+set -u
+runes=$(realpath "$1")
+clock=12:00:30.00
+
+for tool in Xvfb xterm xdotool import convert; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "skipped: $tool is not installed (apt-get install xvfb xterm xdotool imagemagick)"
+        exit 77
+    fi
+done
+
+source "$(dirname "$0")/xvfb.sh"
+xterm_pid=
+trap '[ -n "$xterm_pid" ] && kill -9 "$xterm_pid" 2>/dev/null; cleanup' EXIT
+
+fail() {
+    echo "FAIL: $*"
+    [ -s "$work/stderr" ] && sed 's/^/  game stderr: /' "$work/stderr"
+    exit 1
+}
+
+start_xvfb 800x600x24
+
+# The colours of xterm's window, most used first, as "COUNT R,G,B" lines.
+window=
+colours() {
+    import -window "${window:-root}" "$work/screen.png" 2>/dev/null
+    convert "$work/screen.png" -format %c histogram:info:- |
+        sed -E 's/^ *([0-9]+): \( *([0-9]+), *([0-9]+), *([0-9]+).*/\1 \2,\3,\4/' | sort -rn
+}
+shows_colour() { colours | awk -v rgb="$1" '$2 == rgb {found = 1} END {exit !found}'; }
+# Waits up to ten seconds for the colour to be on the screen.
+eventually_shows() {
+    for _ in $(seq 50); do
+        shows_colour "$1" && return 0
+        sleep 0.2
+    done
+    return 1
+}
+
+# Nothing of the environment that runs the test may tell the game about colours.
+env -u COLORTERM -u NO_COLOR -u VTE_VERSION -u KONSOLE_VERSION -u TERM_PROGRAM -u WT_SESSION \
+    -u XTERM_VERSION LC_ALL=C.UTF-8 \
+    xterm -geometry 80x25+0+0 -fa 'DejaVu Sans Mono:antialias=false' -fs 9 -e sh -c \
+    "'$runes' --terminal --clock $clock 2>'$work/stderr'; echo \$? >'$work/status'" \
+    2>/dev/null &
+xterm_pid=$!
+window=$(timeout 10 xdotool search --sync --pid "$xterm_pid" | head -1)
+[ -n "$window" ] || fail "xterm did not open its window"
+
+# The title page: the game's light grey behind its magenta and yellow, not xterm's own.
+eventually_shows 170,170,170 || fail "no light grey (170,170,170) on the screen: $(colours | head -3)"
+[ "$(colours | awk 'NR == 1 {print $2}')" = 170,170,170 ] ||
+    fail "light grey is not the background: $(colours | head -3)"
+eventually_shows 255,255,85 || fail "the prompt is not the game's yellow: $(colours | head -5)"
+shows_colour 170,0,170 || fail "the title is not the game's magenta: $(colours | head -5)"
+cp "$work/screen.png" "${RUNES_XTERM_SCREENSHOTS:-$work}/title.png" 2>/dev/null
+
+# There is no window manager: the keys go to the window under the pointer.
+xdotool mousemove --window "$window" 100 100
+# xterm sends Alt+c as the character 0xE3: a key all the same, so the chart comes.
+xdotool key alt+c
+eventually_shows 85,255,255 || fail "Alt+c did not pass the title page: $(colours | head -5)"
+cp "$work/screen.png" "${RUNES_XTERM_SCREENSHOTS:-$work}/chart.png" 2>/dev/null
+
+xdotool type ' 7'
+sleep 0.5
+xdotool key space
+for _ in $(seq 50); do
+    [ -s "$work/status" ] && break
+    sleep 0.2
+done
+[ "$(cat "$work/status" 2>/dev/null)" = 0 ] || fail "the game ended with '$(cat "$work/status" 2>/dev/null)', not 0"
+echo "the game shows its own colours in xterm, and Alt+c is a key"

@@ -1,0 +1,205 @@
+#!/usr/bin/env bash
+# The native Wayland window in a nested Weston (X11 back end on Xvfb, output scale 2): its
+# picture is the headless snapshot at the window's buffer size, pixel for pixel, keys advance it,
+# and closing, SIGTERM, a lost compositor and one without a screen each end it as they should.
+# Run by CTest: window_on_weston.sh RUNES LOCATE_PICTURE (77: skipped).
+set -u
+runes=$(realpath "$1")
+locate_picture=$2
+clock=12:00:30.00
+
+for tool in Xvfb weston xdotool import compare; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "skipped: $tool is not installed (apt-get install xvfb weston xdotool imagemagick)"
+        exit 77
+    fi
+done
+
+source "$(dirname "$0")/xvfb.sh"
+weston_pid=
+headless_pid=
+trap 'kill -9 $weston_pid $headless_pid 2>/dev/null; cleanup' EXIT
+export XDG_RUNTIME_DIR=$work/runtime XDG_PICTURES_DIR=$work/pictures
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+mkdir "$XDG_PICTURES_DIR"
+
+fail() {
+    echo "FAIL: $*"
+    [ -s "$work/stderr" ] && sed 's/^/  game stderr: /' "$work/stderr"
+    exit 1
+}
+
+# Weston on its own socket; its output's window on Xvfb is what the tests read back.
+start_weston() {
+    local socket=$1
+    shift
+    weston --socket="$socket" --no-config --idle-time=0 --log="$work/$socket.log" "$@" &
+    last_pid=$!
+    for _ in $(seq 100); do
+        [ -S "$XDG_RUNTIME_DIR/$socket" ] && grep -q 'launching\|Loading module.*shell' \
+            "$work/$socket.log" 2>/dev/null && return 0
+        sleep 0.1
+    done
+    fail "weston did not start: $(cat "$work/$socket.log")"
+}
+
+# A screen larger than the output, so that the pointer can leave it and come in again: Weston
+# takes the pointer only from its window's enter event.
+start_xvfb 1700x1300x24
+xdotool mousemove 1650 1250
+start_weston runes-nested --backend=x11-backend.so --use-pixman --width=800 --height=600 --scale=2
+weston_pid=$last_pid
+output=$(grep -o 'window id [0-9]*' "$work/runes-nested.log" | grep -o '[0-9]*$' | head -1)
+[ -n "$output" ] || fail "weston shows no output window"
+# The pointer comes into the output, in its corner over the panel, where it stays but for the
+# close button's click: the keys go where it is, and it is never drawn over a picture there.
+xdotool mousemove 0 0
+export WAYLAND_DISPLAY=runes-nested
+
+# Headless snapshots of a key script at a size, in $work/NAME.
+snapshots() {
+    local keys=$1 name=$2 size=$3
+    rm -rf "${work:?}/$name"
+    "$runes" --headless --keys "$keys" --clock "$clock" --snapshots "$work/$name" \
+        --snapshot-size "$size" >/dev/null 2>&1
+}
+ref() { printf '%s/%s/%04d.png' "$work" "$1" "$2"; }
+
+# The game as a Wayland client only, through perl, which tells an exit from a signal.
+start_game() {
+    rm -f "$work/pid" "$work/ended"
+    DISPLAY= perl -e '
+        my $dir = shift;
+        my $pid = fork() // die "fork: $!";
+        if ($pid == 0) { exec { $ARGV[0] } @ARGV; exit 127 }
+        open(my $out, ">", "$dir/pid.new") or die; print $out $pid; close $out;
+        rename("$dir/pid.new", "$dir/pid");
+        waitpid($pid, 0);
+        my $how = ($? & 127) ? "signal " . ($? & 127) : "exit " . ($? >> 8);
+        open($out, ">", "$dir/ended.new") or die; print $out $how; close $out;
+        rename("$dir/ended.new", "$dir/ended");
+    ' "$work" "$runes" --window --clock "$clock" "$@" 2>"$work/stderr" &
+    launcher_pid=$!
+    for _ in $(seq 100); do
+        [ -s "$work/pid" ] && break
+        sleep 0.05
+    done
+    game_pid=$(cat "$work/pid")
+}
+
+# Waits until the compositor's output shows the picture somewhere, whole; sets $at to where,
+# "X Y".
+expect_picture() {
+    for _ in $(seq 100); do
+        if import -window "$output" "png:$work/shot.png" 2>/dev/null &&
+            at=$("$locate_picture" "$work/shot.png" "$1"); then
+            return 0
+        fi
+        sleep 0.1
+    done
+    cp "$work/shot.png" "/tmp/runes-weston-shot-$$.png" 2>/dev/null
+    fail "$2: the output does not show $1 (last screenshot kept as /tmp/runes-weston-shot-$$.png)"
+}
+
+# The whole output is the picture (fullscreen), but for the corner under the pointer.
+expect_whole_output() {
+    local differing=unknown
+    convert "$1" -crop +64+0 +repage "$work/expected.png"
+    for _ in $(seq 100); do
+        if import -window "$output" "png:$work/shot.png" 2>/dev/null; then
+            convert "$work/shot.png" -crop +64+0 +repage "$work/shot.png"
+            differing=$(compare -metric AE "$work/shot.png" "$work/expected.png" null: 2>&1)
+            [ "$differing" = 0 ] && return 0
+        fi
+        sleep 0.1
+    done
+    fail "$2: the output is not $1 ($differing pixels differ)"
+}
+
+expect_end() {
+    for _ in $(seq 100); do
+        [ -s "$work/ended" ] && break
+        sleep 0.05
+    done
+    [ -s "$work/ended" ] || fail "$2: the game is still running"
+    wait "$launcher_pid"
+    game_pid=
+    launcher_pid=
+    [ "$(cat "$work/ended")" = "$1" ] || fail "$2: the game ended with $(cat "$work/ended"), not $1"
+}
+
+# Keys reach Weston through its window on Xvfb.
+keys() {
+    xdotool windowfocus --sync "$output" 2>/dev/null
+    xdotool key "$@"
+}
+
+# Windowed at output scale 2: the 640 x 480 window is a 1280 x 960 buffer, drawn by the game's
+# own scaler, not enlarged by the compositor. Keys advance it; the frame's close button ends it.
+snapshots "  " windowed 1280x960
+# Weston places a window at random, its title bar sometimes under the panel (64 pixels): then
+# the game is started again until the close button is clear of it.
+for _ in 1 2 3 4 5 6; do
+    start_game
+    expect_picture "$(ref windowed 1)" "start-up at scale 2"
+    read -r x y <<<"$at"
+    ((y - 48 >= 64)) && break
+    kill -TERM "$game_pid"
+    expect_end "exit 143" "after SIGTERM"
+done
+keys space
+expect_picture "$(ref windowed 2)" "after a key"
+[ "$at" = "$x $y" ] || fail "the picture moved from $x $y to $at"
+# The close box sits at the right end of the title bar the window draws, 24 units tall.
+# The pointer comes in, then onto it, so that the frame has seen it there before the click.
+xdotool mousemove 800 600
+sleep 0.2
+xdotool mousemove $((x + 1280 - 34)) $((y - 24))
+sleep 0.3
+xdotool click 1
+expect_end "exit 0" "after the close button"
+xdotool mousemove 0 0
+
+# Fullscreen: the whole output, letterboxed; PrintScreen saves the screen and gives no key.
+snapshots "" full 1600x1200
+start_game --fullscreen
+expect_whole_output "$(ref full 1)" "in fullscreen"
+keys Print
+for _ in $(seq 50); do
+    [ -n "$(ls "$XDG_PICTURES_DIR")" ] && break
+    sleep 0.1
+done
+[ -n "$(ls "$XDG_PICTURES_DIR")" ] || fail "PrintScreen saved no picture"
+keys alt+Return
+expect_picture "$(ref windowed 1)" "Alt+Enter back to the window"
+kill -TERM "$game_pid"
+expect_end "exit 143" "after SIGTERM"
+
+# The compositor goes away: one line, status 1.
+start_game
+expect_picture "$(ref windowed 1)" "before the compositor goes"
+kill -9 "$weston_pid"
+weston_pid=
+expect_end "exit 1" "after losing the compositor"
+[ "$(cat "$work/stderr")" = "runes: lost the connection to the display" ] ||
+    fail "after losing the compositor stderr was '$(cat "$work/stderr")'"
+
+# A compositor without a screen is refused in one line, for SDL's Wayland driver too (SDL 2.26
+# crashes on one).
+start_weston runes-headless --backend=headless-backend.so --no-outputs
+headless_pid=$last_pid
+export WAYLAND_DISPLAY=runes-headless
+expected="runes: cannot open a window on the Wayland display 'runes-headless': it has no screen to show one on"
+for driver in "" wayland; do
+    SDL_VIDEODRIVER=$driver DISPLAY= "$runes" --window 2>"$work/stderr"
+    status=$?
+    [ "$status" = 1 ] || fail "SDL_VIDEODRIVER='$driver' on a compositor without a screen: status $status"
+    [ "$(cat "$work/stderr")" = "$expected" ] ||
+        fail "SDL_VIDEODRIVER='$driver' without a screen said '$(cat "$work/stderr")'"
+done
+# No compositor at all, for SDL's Wayland driver: the reason.
+WAYLAND_DISPLAY=runes-none SDL_VIDEODRIVER=wayland DISPLAY= "$runes" --window 2>"$work/stderr"
+grep -qx "runes: cannot open a window on the Wayland display 'runes-none': no compositor answers there (.*)" \
+    "$work/stderr" || fail "SDL's Wayland driver with no compositor said '$(cat "$work/stderr")'"
+
+echo "weston walk passed: scale 2 windowed and fullscreen, keys, close, signals, a lost compositor, none with no screen"
