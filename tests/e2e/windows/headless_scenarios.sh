@@ -125,8 +125,9 @@ for refused in '--snapshots NUL' '--snapshots con.png' '--journal CON' '--journa
     status=$?
     lines=$(wine_lines <refused.raw | tr -d '\r')
     [ "$status" = 1 ] || fail "$refused ended with $status, not 1"
-    [ "$(wc -l <<<"$lines")" = 1 ] && [[ "$lines" == runes:*device* ]] ||
+    if [ "$(wc -l <<<"$lines")" != 1 ] || [[ "$lines" != runes:*device* ]]; then
         fail "$refused said: $lines"
+    fi
 done
 
 [ "$failures" = 0 ] || exit 1
