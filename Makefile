@@ -11,7 +11,8 @@ PICTURES_DIR ?= docs/pictures
 export NODE_PATH := /usr/share/nodejs
 
 .PHONY: all build run test sanitize bench bench-sessions fuzz font-sheet pictures reference-digests package \
-        package-test web web-icons web-test web-measure clean
+        package-test web web-icons web-test web-measure windows windows-package windows-test \
+        windows-icon windows-measure clean
 
 all: build
 
@@ -114,5 +115,31 @@ web-measure: web tests/web/node_modules/.package-lock.json
 tests/web/node_modules/.package-lock.json: tests/web/package.json tests/web/package-lock.json
 	cd tests/web && npm ci --no-audit --no-fund
 
+# The Windows programs, cross-built with mingw-w64: build-windows/runes.exe and runes.com.
+build-windows/CMakeCache.txt:
+	cmake --preset windows $(CMAKE_FLAGS)
+
+windows: build-windows/CMakeCache.txt
+	cmake --build --preset windows -j $(JOBS)
+
+# build-windows/runes-VERSION-windows-x86_64.zip and .msi (needs wixl and msitools).
+windows-package: windows
+	tools/windows_package.sh build-windows
+
+# The Windows tests under Wine, in one Wine prefix for the run, held against the Linux build.
+windows-test: build windows-package
+	ctest --preset windows -j $(JOBS) | tee build-windows/ctest-summary.txt; status=$${PIPESTATUS[0]}; \
+	  tools/skipped_tests.sh build-windows build-windows/ctest-summary.txt || status=1; exit $$status
+
+# The icon the Windows programs carry, drawn anew by the native icon maker. It is kept in
+# data/windows because the Windows build cannot run native tools; a test holds it against this.
+windows-icon: build
+	cp build/icons/runes.ico data/windows/runes.ico
+
+# The programs' and the package's sizes, start-to-title and key-to-picture under Wine beside the
+# SDL window, and the window's peak memory (bench/windows_measure.sh).
+windows-measure: build windows-package
+	bench/windows_measure.sh build-windows build
+
 clean:
-	rm -rf build build-sanitize build-fuzz build-web
+	rm -rf build build-sanitize build-fuzz build-web build-windows

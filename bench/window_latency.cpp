@@ -1,6 +1,7 @@
 // The window as a person sees it, timed at the X server: from the game's start to the title page
 // on the screen, and from a key press (through XTest, as a keyboard sends it) to the new page on
-// the screen, read back with XGetImage. Run by bench/window_bench.sh on Xvfb:
+// the screen, read back with XGetImage. Run on Xvfb by bench/window_bench.sh, and by
+// bench/windows_measure.sh for the Windows window under Wine (RUNES a script that starts it):
 //   bench_window_latency RUNES TITLE.png MENU.png INVALID.png PRESSES
 // The pictures are the headless snapshots at the window's size: the title, the menu and the
 // invalid-selection page, between which '9' and Space go back and forth.
@@ -106,6 +107,11 @@ void press(Display* display, KeySym key) {
     XFlush(display);
 }
 
+// A window read before it is mapped answers with an error, which is no reason to stop.
+int ignore_error(Display*, XErrorEvent*) {
+    return 0;
+}
+
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
@@ -133,15 +139,10 @@ int main(int argc, char** argv) {
         std::fputs("bench_window_latency: no display or unreadable pictures\n", stderr);
         return 1;
     }
-    Window const root = DefaultRootWindow(display);
-    // The title's first text pixel, on the screen: the window opens centred at its size.
-    int const left = (DisplayWidth(display, 0) - title.width) / 2;
-    int const top = (DisplayHeight(display, 0) - title.height) / 2;
+    XSetErrorHandler(ignore_error);
     Picture blank = title;
     std::fill(blank.rgb.begin(), blank.rgb.end(), 0);
-    Probe title_probe = *differing_pixel(blank, title);
-    title_probe.x += left;
-    title_probe.y += top;
+    Probe const title_probe = *differing_pixel(blank, title);
 
     auto const started = Clock::now();
     pid_t const game = fork();
@@ -149,9 +150,16 @@ int main(int argc, char** argv) {
         execl(argv[1], argv[1], "--window", "--clock", "12:00:30.00", static_cast<char*>(nullptr));
         _exit(127);
     }
-    std::optional<double> const first_frame = wait_for(display, root, title_probe, started);
-    Window const window = find_window(display, "Rune Orvex");
-    if (!first_frame || window == 0) {
+    // The title's first text pixel, read in the window once it is there: wherever the window
+    // manager (or none) puts it.
+    Window window = 0;
+    std::optional<double> first_frame;
+    while (!first_frame && Clock::now() - started < std::chrono::seconds(20)) {
+        if (window == 0) window = find_window(display, "Rune Orvex");
+        if (window != 0 && pixel_at(display, window, title_probe) == title_probe.colour)
+            first_frame = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+    }
+    if (!first_frame) {
         std::fputs("bench_window_latency: the title page never showed\n", stderr);
         kill(game, SIGKILL);
         return 1;

@@ -6,6 +6,7 @@
 
 #include "shell/journal_lines.hpp"
 #include "shell/options.hpp"
+#include "text/path_text.hpp"
 #include "text/printable.hpp"
 
 namespace runes {
@@ -16,7 +17,8 @@ std::unique_ptr<JournalAppender> open_journal(std::filesystem::path const& path,
     try {
         return system.append_to_journal(path);
     } catch (JournalFileError const& error) {
-        throw JournalError("cannot open the journal " + quote(path.string()) + ": " + error.what());
+        throw JournalError("cannot open the journal " + quote(utf8_of_path(path)) + ": " +
+                           error.what());
     }
 }
 
@@ -28,7 +30,7 @@ std::filesystem::path parse_journal_arguments(std::span<char const* const> argum
     if (arguments.size() > 1)
         throw UsageError("'runes journal' takes one FILE; " + quote(arguments[1]) +
                          " is one too many");
-    return std::filesystem::path(file);
+    return path_from_utf8(file);
 }
 
 int say(std::string const& message, ExitStatus status) {
@@ -73,7 +75,7 @@ void JournalRecorder::record(Reading const& reading, LocalDateTime when) {
 
 std::string JournalRecorder::failure_message() const {
     if (m_file->failure().empty()) return {};
-    return "a reading could not be written to the journal " + quote(m_path.string()) + ": " +
+    return "a reading could not be written to the journal " + quote(utf8_of_path(m_path)) + ": " +
            m_file->failure();
 }
 
@@ -111,14 +113,14 @@ int run_journal(std::span<char const* const> arguments, SystemServices& system) 
         std::unique_ptr<JournalReader> const journal = system.read_journal(path);
         skipped += read_journal_lines(*journal, list_lines).overlong_lines;
     } catch (JournalFileError const& error) {
-        return say("cannot read the journal " + quote(path.string()) + ": " + error.what(),
+        return say("cannot read the journal " + quote(utf8_of_path(path)) + ": " + error.what(),
                    ExitStatus::platform_failed);
     }
     if (!write_failure.empty())
         return say("cannot write the list: " + write_failure, ExitStatus::platform_failed);
     if (skipped > 0)
         say("skipped " + std::to_string(skipped) + (skipped == 1 ? " line" : " lines") + " of " +
-                quote(path.string()) +
+                quote(utf8_of_path(path)) +
                 (skipped == 1 ? " that is not a reading" : " that are not readings"),
             ExitStatus::played);
     return exit_code(ExitStatus::played);

@@ -23,20 +23,33 @@ int main() {
 #include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/headless/headless.hpp"
-#include "platform/posix/key_file.hpp"
-#include "platform/posix/posix_services.hpp"
-#include "platform/posix/snapshot_folder.hpp"
-#include "platform/posix/standard_output.hpp"
-#include "platform/posix/window_loader.hpp"
-#include "platform/terminal/terminal.hpp"
 #include "shell/cast.hpp"
 #include "shell/journal.hpp"
 #include "shell/options.hpp"
 #include "shell/usage.hpp"
 #include "text/key_script.hpp"
 #include "text/printable.hpp"
+
+#ifdef _WIN32
+#include "platform/windows/command_line.hpp"
+#include "platform/windows/console_platform.hpp"
+#include "platform/windows/console_session.hpp"
+#include "platform/windows/key_file.hpp"
+#include "platform/windows/snapshot_folder.hpp"
+#include "platform/windows/standard_output.hpp"
+#include "platform/windows/window_platform.hpp"
+#include "platform/windows/windows_services.hpp"
+#else
+#include "platform/posix/key_file.hpp"
+#include "platform/posix/posix_services.hpp"
+#include "platform/posix/snapshot_folder.hpp"
+#include "platform/posix/standard_output.hpp"
+#include "platform/posix/window_loader.hpp"
+#include "platform/terminal/terminal.hpp"
+#endif
 
 #ifndef RUNES_VERSION
 #define RUNES_VERSION "unknown"
@@ -45,21 +58,78 @@ int main() {
 namespace runes {
 namespace {
 
+// Every error line of main. runes.exe started from the desktop has no console to write to, so
+// it shows the line in a box.
+void tell(std::string const& message) {
+#ifdef _WIN32
+    if (!has_standard_error()) return show_message_box(printable(message), MessageKind::error);
+#endif
+    report(message);
+}
+
 // The help or the version; a write that fails is a failure (status 1), as it is for cast.
 int answer(std::string const& text) {
+#ifdef _WIN32
+    if (!has_standard_output()) {
+        show_message_box(text, MessageKind::information);
+        return exit_code(ExitStatus::played);
+    }
+#endif
     std::string const failure = write_standard_output(text);
     if (failure.empty()) return exit_code(ExitStatus::played);
-    report("cannot write to standard output: " + failure);
+    tell("cannot write to standard output: " + failure);
     return exit_code(ExitStatus::platform_failed);
 }
 
 // The keys of a headless run; a script on the command line is parsed whole, a file as it plays.
 std::unique_ptr<KeySource> open_keys(Options const& options) {
-    if (options.key_file) return std::make_unique<KeyFile>(*options.key_file);
+    if (options.key_file) return open_key_file(*options.key_file);
     return std::make_unique<KeyList>(parse_key_script(options.key_script.value_or("")));
 }
 
-std::unique_ptr<Platform> make_terminal_platform(Options const& options, Clock clock) {
+WindowSettings window_settings(Options const& options) {
+    return {options.scale, options.fullscreen ? StartMode::fullscreen : StartMode::windowed,
+            options.square_pixels ? PixelShape::square : PixelShape::tall, options.idle_exit};
+}
+
+std::optional<SnapshotPicture> snapshot_picture(Options const& options) {
+    if (!options.snapshot_size) return std::nullopt;
+    return SnapshotPicture{*options.snapshot_size,
+                           options.square_pixels ? PixelShape::square : PixelShape::tall};
+}
+
+#ifdef _WIN32
+
+using NativeServices = WindowsServices;
+
+// What the platforms share with main for the whole run: the console's modes and code pages.
+struct PlatformSupport {
+    ConsoleSession console;
+};
+
+std::unique_ptr<Platform> make_terminal_platform(Options const& options, Clock clock,
+                                                 PlatformSupport& support) {
+    return std::make_unique<ConsolePlatform>(clock, support.console);
+}
+
+std::unique_ptr<Platform> make_window_platform(Options const& options, Clock clock) {
+    return std::make_unique<WindowPlatform>(window_settings(options), clock);
+}
+
+// No platform named: the window, as on a desktop; runes.com waits for it to close.
+std::unique_ptr<Platform> make_automatic_platform(Options const& options, Clock clock,
+                                                  PlatformSupport&) {
+    return make_window_platform(options, clock);
+}
+
+#else
+
+using NativeServices = PosixServices;
+
+struct PlatformSupport {};
+
+std::unique_ptr<Platform> make_terminal_platform(Options const& options, Clock clock,
+                                                 PlatformSupport&) {
     if (!standard_streams_are_terminals())
         throw PlatformExit(ExitStatus::platform_failed,
                            "--terminal needs a terminal on standard input and output");
@@ -69,33 +139,27 @@ std::unique_ptr<Platform> make_terminal_platform(Options const& options, Clock c
 }
 
 std::unique_ptr<Platform> make_window_platform(Options const& options, Clock clock) {
-    WindowSettings const settings{
-        options.scale, options.fullscreen ? StartMode::fullscreen : StartMode::windowed,
-        options.square_pixels ? PixelShape::square : PixelShape::tall, options.idle_exit};
-    return load_window_platform(settings, clock);
-}
-
-std::optional<SnapshotPicture> snapshot_picture(Options const& options) {
-    if (!options.snapshot_size) return std::nullopt;
-    return SnapshotPicture{*options.snapshot_size,
-                           options.square_pixels ? PixelShape::square : PixelShape::tall};
+    return load_window_platform(window_settings(options), clock);
 }
 
 // No platform named: the window when it is installed and a display can be reached, else this
 // terminal.
-std::unique_ptr<Platform> make_automatic_platform(Options const& options, Clock clock) {
+std::unique_ptr<Platform> make_automatic_platform(Options const& options, Clock clock,
+                                                  PlatformSupport& support) {
     try {
         return make_window_platform(options, clock);
     } catch (PlatformExit const&) {
         // No window module, no display named, or it cannot be reached: the terminal is next.
     }
-    if (standard_streams_are_terminals()) return make_terminal_platform(options, clock);
+    if (standard_streams_are_terminals()) return make_terminal_platform(options, clock, support);
     throw PlatformExit(ExitStatus::platform_failed,
                        "no display or terminal to play on; try 'runes --headless --keys SCRIPT'");
 }
 
+#endif
+
 std::unique_ptr<Platform> make_platform(Options const& options, std::unique_ptr<KeySource> keys,
-                                        Clock clock) {
+                                        Clock clock, PlatformSupport& support) {
     switch (options.platform) {
         case PlatformChoice::headless:
             return std::make_unique<HeadlessPlatform>(
@@ -105,27 +169,29 @@ std::unique_ptr<Platform> make_platform(Options const& options, std::unique_ptr<
         case PlatformChoice::window:
             return make_window_platform(options, clock);
         case PlatformChoice::terminal:
-            return make_terminal_platform(options, clock);
+            return make_terminal_platform(options, clock, support);
         case PlatformChoice::automatic:
             break;
     }
-    return make_automatic_platform(options, clock);
+    return make_automatic_platform(options, clock, support);
 }
 
-int play(Options const& options, std::unique_ptr<KeySource> keys, SystemServices& system) {
+int play(Options const& options, std::unique_ptr<KeySource> keys, SystemServices& system,
+         PlatformSupport& support) {
     // The one clock of the run: every platform reads the time of day from it.
     Clock const clock = system.clock(options.clock);
     std::optional<JournalRecorder> journal;
     try {
         if (options.journal) journal.emplace(*options.journal, clock, system);
     } catch (JournalError const& error) {
-        report(error.what());
+        tell(error.what());
         return exit_code(ExitStatus::platform_failed);
     }
     int status = exit_code(ExitStatus::played);
     std::string message;
     try {
-        std::unique_ptr<Platform> platform = make_platform(options, std::move(keys), clock);
+        std::unique_ptr<Platform> platform =
+            make_platform(options, std::move(keys), clock, support);
         Console console(*platform);
         Program program(console, journal ? &*journal : nullptr);
         program.run();
@@ -138,19 +204,19 @@ int play(Options const& options, std::unique_ptr<KeySource> keys, SystemServices
         status = exit_code(ExitStatus::platform_failed);
         message = error.what();
     }
-    if (!message.empty()) report(message);
+    if (!message.empty()) tell(message);
     // A lost journal line never stopped the game; it is told once, at the end.
     if (journal && !journal->failure_message().empty()) {
-        report(journal->failure_message());
+        tell(journal->failure_message());
         if (status == exit_code(ExitStatus::played))
             status = exit_code(ExitStatus::platform_failed);
     }
     return status;
 }
 
-int run(std::span<char const* const> arguments) {
+int run(std::span<char const* const> arguments, PlatformSupport& support) {
     // The commands that print instead of playing come first on the command line.
-    PosixServices system;
+    NativeServices system;
     std::string_view const command = arguments.empty() ? "" : arguments[0];
     if (command == "cast") return run_cast(arguments.subspan(1), system);
     if (command == "journal") return run_journal(arguments.subspan(1), system);
@@ -162,20 +228,38 @@ int run(std::span<char const* const> arguments) {
         if (options.version) return answer(std::string("runes ") + RUNES_VERSION + "\n");
         if (options.platform == PlatformChoice::headless) keys = open_keys(options);
     } catch (UsageError const& error) {
-        report(error.what());
+        tell(error.what());
         return exit_code(ExitStatus::usage_error);
     } catch (KeyScriptError const& error) {
-        report(error.what());
+        tell(error.what());
         return exit_code(ExitStatus::usage_error);
     }
-    return play(options, std::move(keys), system);
+    return play(options, std::move(keys), system, support);
 }
 
 }  // namespace
 }  // namespace runes
 
-int main(int argc, char** argv) {
-    return runes::run(std::span<char const* const>(argv + 1, static_cast<std::size_t>(argc - 1)));
+#ifdef _WIN32
+
+// The wide command line converted once: every argument is UTF-8 from here on.
+int main() {
+    std::vector<std::string> const arguments = runes::utf8_arguments();
+    std::vector<char const*> pointers;
+    for (std::string const& argument : arguments)
+        pointers.push_back(argument.c_str());
+    runes::PlatformSupport support;
+    return runes::run(pointers, support);
 }
+
+#else
+
+int main(int argc, char** argv) {
+    runes::PlatformSupport support;
+    return runes::run(std::span<char const* const>(argv + 1, static_cast<std::size_t>(argc - 1)),
+                      support);
+}
+
+#endif
 
 #endif  // __EMSCRIPTEN__

@@ -1,6 +1,8 @@
 // Two digits a field, each below its limit; anything else is no time.
 #include "text/time_text.hpp"
 
+#include <cstdio>
+
 namespace runes {
 namespace {
 
@@ -20,6 +22,16 @@ std::optional<TimeOfDay> parse_time_of_day(std::string_view text) {
         !two_digits(text, 6, 60, time.seconds) || !two_digits(text, 9, 100, time.hundredths))
         return std::nullopt;
     return time;
+}
+
+std::string picture_name_at(LocalDateTime const& when, int attempt) {
+    char stamp[48];
+    std::snprintf(stamp, sizeof stamp, "runes-%04d-%02d-%02d-%02d%02d%02d", when.date.year,
+                  when.date.month, when.date.day, when.time.hours, when.time.minutes,
+                  when.time.seconds);
+    std::string name = stamp;
+    if (attempt > 1) name += "-" + std::to_string(attempt);
+    return name + ".png";
 }
 
 }  // namespace runes

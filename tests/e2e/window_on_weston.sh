@@ -68,6 +68,7 @@ ref() { printf '%s/%s/%04d.png' "$work" "$1" "$2"; }
 # The game as a Wayland client only, through perl, which tells an exit from a signal.
 start_game() {
     rm -f "$work/pid" "$work/ended"
+    focused=
     DISPLAY= perl -e '
         my $dir = shift;
         my $pid = fork() // die "fork: $!";
@@ -128,9 +129,16 @@ expect_end() {
     [ "$(cat "$work/ended")" = "$1" ] || fail "$2: the game ended with $(cat "$work/ended"), not $1"
 }
 
-# Keys reach Weston through its window on Xvfb.
+# Keys reach Weston through its window on Xvfb. A window just shown may not have the keyboard
+# yet: the first keys after a start follow a click in the picture, which Weston answers by
+# focusing it before it passes on the keys that come after; the pointer then goes back to its
+# corner, off the picture.
 keys() {
     xdotool windowfocus --sync "$output" 2>/dev/null
+    if [ -z "$focused" ]; then
+        xdotool mousemove 800 600 click 1 mousemove 0 0
+        focused=yes
+    fi
     xdotool key "$@"
 }
 

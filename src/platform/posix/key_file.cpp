@@ -1,5 +1,4 @@
-// Reads the key file in pieces of a fixed size; a regular file is read twice (checked and
-// counted, then played), anything else once, live.
+// A descriptor read with read(2); a regular file seeks back for its second reading.
 #include "platform/posix/key_file.hpp"
 
 #include <fcntl.h>
@@ -14,67 +13,48 @@
 namespace runes {
 namespace {
 
-constexpr std::size_t k_piece_size = 64 * 1024;
+class DescriptorBytes final : public KeyFileBytes {
+public:
+    // Takes the descriptor; standard input stays open.
+    DescriptorBytes(int fd, bool regular)
+        : m_fd(fd), m_start(regular ? ::lseek(fd, 0, SEEK_CUR) : -1) {}
+    ~DescriptorBytes() override {
+        if (m_fd > STDIN_FILENO) ::close(m_fd);
+    }
+    DescriptorBytes(DescriptorBytes const&) = delete;
+    DescriptorBytes& operator=(DescriptorBytes const&) = delete;
 
-bool is_standard_input(std::string const& name) {
-    return name == "-";
-}
+    std::size_t read(std::span<char> buffer) override {
+        for (;;) {
+            ssize_t const got = ::read(m_fd, buffer.data(), buffer.size());
+            if (got >= 0) return static_cast<std::size_t>(got);
+            if (errno != EINTR) throw KeyFileError(std::strerror(errno));
+        }
+    }
+    bool can_read_twice() const override { return m_start >= 0; }
+    void start_again() override {
+        if (::lseek(m_fd, m_start, SEEK_SET) != m_start) throw KeyFileError(std::strerror(errno));
+    }
 
-std::string described(std::string const& name) {
-    return is_standard_input(name) ? "standard input" : "key file " + quote(name);
-}
+private:
+    int m_fd;
+    off_t m_start;
+};
 
 }  // namespace
 
-KeyFile::KeyFile(std::string name) : m_name(std::move(name)), m_buffer(k_piece_size) {
-    m_file.fd =
-        is_standard_input(m_name) ? STDIN_FILENO : ::open(m_name.c_str(), O_RDONLY | O_CLOEXEC);
-    if (m_file.fd < 0)
-        throw KeyScriptError("cannot open key file " + quote(m_name) + ": " + std::strerror(errno));
+std::unique_ptr<KeyFile> open_key_file(std::string const& name) {
+    int const fd =
+        is_standard_input(name) ? STDIN_FILENO : ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw KeyScriptError("cannot open key file " + quote(name) + ": " + std::strerror(errno));
     struct stat status {};
-    if (::fstat(m_file.fd, &status) == 0 && S_ISDIR(status.st_mode))
-        throw KeyScriptError("cannot read " + described(m_name) + ": " + std::strerror(EISDIR));
-    off_t const start = ::lseek(m_file.fd, 0, SEEK_CUR);
-    if (S_ISREG(status.st_mode) && start >= 0) {
-        m_key_count = count_keys();
-        if (::lseek(m_file.fd, start, SEEK_SET) != start)
-            throw KeyScriptError("cannot read " + described(m_name) +
-                                 " again: " + std::strerror(errno));
-    }
-    m_parser.emplace(make_parser());
-}
-
-KeyFile::Descriptor::~Descriptor() {
-    if (fd > STDIN_FILENO) ::close(fd);
-}
-
-std::string_view KeyFile::read_piece() {
-    for (;;) {
-        ssize_t const got = ::read(m_file.fd, m_buffer.data(), m_buffer.size());
-        if (got >= 0) return {m_buffer.data(), static_cast<std::size_t>(got)};
-        if (errno != EINTR)
-            throw KeyScriptError("cannot read " + described(m_name) + ": " + std::strerror(errno));
-    }
-}
-
-KeyScriptParser KeyFile::make_parser() {
-    return KeyScriptParser([this] { return read_piece(); }, described(m_name), LineEnds::ignored);
-}
-
-std::size_t KeyFile::count_keys() {
-    KeyScriptParser parser = make_parser();
-    std::size_t count = 0;
-    while (parser.next_key())
-        ++count;
-    return count;
-}
-
-std::optional<unsigned char> KeyFile::next_key() {
-    // A file that grew since it was counted gives no more keys than were counted.
-    if (m_key_count && m_keys_given == *m_key_count) return std::nullopt;
-    std::optional<unsigned char> const key = m_parser->next_key();
-    if (key) ++m_keys_given;
-    return key;
+    bool const known = ::fstat(fd, &status) == 0;
+    auto bytes = std::make_unique<DescriptorBytes>(fd, known && S_ISREG(status.st_mode));
+    if (known && S_ISDIR(status.st_mode))
+        throw KeyScriptError("cannot read " + key_file_description(name) + ": " +
+                             std::strerror(EISDIR));
+    return std::make_unique<KeyFile>(name, std::move(bytes));
 }
 
 }  // namespace runes

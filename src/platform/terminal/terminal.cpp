@@ -249,8 +249,7 @@ void TerminalPlatform::query_size() {
 }
 
 std::optional<RowLayout> TerminalPlatform::layout() const {
-    if (m_columns < k_text_columns || m_rows < k_folded_rows) return std::nullopt;
-    return m_rows == k_folded_rows ? RowLayout::folded : RowLayout::full;
+    return row_layout(m_rows, m_columns);
 }
 
 void TerminalPlatform::redraw_everything() {
@@ -265,8 +264,8 @@ void TerminalPlatform::redraw_everything() {
         return;
     }
     if (std::exchange(m_showing_message, false)) read_waiting_input(Typed::at_the_message);
-    // A larger terminal shows the picture in its middle.
-    m_encoder.forget(1 + (m_rows - rows_of(*rows)) / 2, 1 + (m_columns - k_text_columns) / 2);
+    Cell const origin = picture_origin(m_rows, m_columns, *rows);
+    m_encoder.forget(origin.row, origin.column);
     std::string bytes(k_clear_screen);
     if (m_picture) bytes += m_encoder.encode(*m_picture, *rows);
     write_picture_bytes(bytes);

@@ -294,7 +294,16 @@ char* PictureEncoder::set_colours(char* out, TerminalCell const& cell) {
     return out;
 }
 
-std::string too_small_message(int rows, int columns) {
+std::optional<RowLayout> row_layout(int rows, int columns) {
+    if (columns < k_text_columns || rows < k_folded_rows) return std::nullopt;
+    return rows == k_folded_rows ? RowLayout::folded : RowLayout::full;
+}
+
+Cell picture_origin(int rows, int columns, RowLayout layout) {
+    return {1 + (rows - rows_of(layout)) / 2, 1 + (columns - k_text_columns) / 2};
+}
+
+std::string too_small_text(int rows, int columns) {
     std::string const size = std::to_string(columns) + " x " + std::to_string(rows);
     std::string const wanted[] = {
         "runes needs a terminal of 80 x 24; this one is " + size + ". q quits",
@@ -302,13 +311,13 @@ std::string too_small_message(int rows, int columns) {
         "needs 80 x 24; q quits",
         "q quits",
     };
-    std::string message = wanted[3].substr(0, static_cast<std::size_t>(std::max(columns, 0)));
-    for (std::string const& text : wanted) {
-        if (static_cast<int>(text.size()) <= columns) {
-            message = text;
-            break;
-        }
-    }
+    for (std::string const& text : wanted)
+        if (static_cast<int>(text.size()) <= columns) return text;
+    return wanted[3].substr(0, static_cast<std::size_t>(std::max(columns, 0)));
+}
+
+std::string too_small_message(int rows, int columns) {
+    std::string const message = too_small_text(rows, columns);
     int const column = 1 + (columns - static_cast<int>(message.size())) / 2;
     int const row = 1 + (rows - 1) / 2;
     return "\x1b[0m\x1b[2J\x1b[" + std::to_string(row) + ';' + std::to_string(column) + 'H' +

@@ -30,6 +30,12 @@ constexpr int rows_of(RowLayout layout) {
     return layout == RowLayout::full ? k_text_rows : k_folded_rows;
 }
 
+// How a terminal of that size shows the picture; nullopt when it is too small for it.
+std::optional<RowLayout> row_layout(int rows, int columns);
+
+// The terminal cell of the picture's top left corner: a larger terminal shows it in its middle.
+Cell picture_origin(int rows, int columns, RowLayout layout);
+
 // One of the display's 64 colours (display_colour_rgb), six bits where its Rgb takes 24.
 struct DisplayColour {
     std::uint8_t number;
@@ -154,5 +160,7 @@ private:
 // What the terminal shows while it is too small for the picture: one centred line on a cleared
 // screen in the terminal's own colours, saying what it needs and how to leave.
 std::string too_small_message(int rows, int columns);
+// The message's words alone, for a console that is not written with escape sequences.
+std::string too_small_text(int rows, int columns);
 
 }  // namespace runes

@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <optional>
-#include <sstream>
 #include <string_view>
 
 #include "platform/terminal/terminal_box_lines.hpp"
@@ -50,18 +50,32 @@ void draw_stroke(Pixels& pixels, Point a, Point b, bool filled) {
     }
 }
 
+// The next number of a stroke, past its blanks; the strokes are the table's own, always well
+// formed.
+int read_number(std::string_view stroke, std::size_t& at) {
+    while (at < stroke.size() && stroke[at] == ' ')
+        ++at;
+    int value = 0;
+    char const* const end =
+        std::from_chars(stroke.data() + at, stroke.data() + stroke.size(), value).ptr;
+    at = static_cast<std::size_t>(end - stroke.data());
+    return value;
+}
+
 Pixels parse_strokes(std::string_view strokes) {
     Pixels pixels{};
-    std::istringstream in{std::string(strokes)};
-    std::string stroke;
-    while (std::getline(in, stroke, ',')) {
-        std::istringstream numbers(stroke);
-        numbers >> std::ws;
-        bool const filled = numbers.peek() == '#';
-        if (filled) numbers.get();
-        Point a{}, b{};
-        numbers >> a.x >> a.y >> b.x >> b.y;
+    for (std::size_t start = 0; start < strokes.size();) {
+        std::size_t const comma = std::min(strokes.find(',', start), strokes.size());
+        std::string_view const stroke = strokes.substr(start, comma - start);
+        std::size_t at = 0;
+        while (at < stroke.size() && stroke[at] == ' ')
+            ++at;
+        bool const filled = at < stroke.size() && stroke[at] == '#';
+        if (filled) ++at;
+        Point const a{read_number(stroke, at), read_number(stroke, at)};
+        Point const b{read_number(stroke, at), read_number(stroke, at)};
         draw_stroke(pixels, a, b, filled);
+        start = comma + 1;
     }
     return pixels;
 }

@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "platform/posix/png.hpp"
+#include "text/path_text.hpp"
 #include "text/printable.hpp"
 
 namespace runes {
@@ -71,13 +72,9 @@ PicturesFolder pictures_folder(PicturesEnvironment const& environment) {
 }
 
 fs::path free_picture_path(fs::path const& folder, std::tm const& when) {
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "runes-%Y-%m-%d-%H%M%S", &when);
-    fs::path path = folder / (std::string(stamp) + ".png");
-    std::error_code error;
-    for (int n = 2; fs::exists(path, error) && n < 1000; ++n)
-        path = folder / (std::string(stamp) + "-" + std::to_string(n) + ".png");
-    return path;
+    return free_picture_path(folder,
+                             LocalDateTime{{when.tm_year + 1900, when.tm_mon + 1, when.tm_mday},
+                                           {when.tm_hour, when.tm_min, when.tm_sec, 0}});
 }
 
 namespace {

@@ -37,7 +37,8 @@ std::vector<unsigned char> all_keys(KeySource& source) {
 }
 
 TEST_F(KeyFileTest, ARegularFileIsCountedThenGivesItsKeys) {
-    KeyFile file(file_with("  3\n<Enter>\r\n<F1>\n"));
+    std::unique_ptr<KeyFile> const opened = open_key_file(file_with("  3\n<Enter>\r\n<F1>\n"));
+    KeyFile& file = *opened;
     EXPECT_EQ(file.most_keys(), 5u);
     EXPECT_EQ(all_keys(file), (std::vector<unsigned char>{' ', ' ', '3', 13, 0}));
     EXPECT_EQ(file.next_key(), std::nullopt);
@@ -46,7 +47,7 @@ TEST_F(KeyFileTest, ARegularFileIsCountedThenGivesItsKeys) {
 TEST_F(KeyFileTest, AMistakeInARegularFileIsFoundBeforeTheFirstKey) {
     std::string const name = file_with("1\n2\n  <Foo>\n");
     try {
-        KeyFile file(name);
+        open_key_file(name);
         FAIL() << "the mistake on line 3 went unnoticed";
     } catch (KeyScriptError const& error) {
         EXPECT_THAT(error.what(), HasSubstr("keys.txt', line 3, column 3: unknown key name"));
@@ -60,7 +61,8 @@ TEST_F(KeyFileTest, APipeIsReadLiveAndItsLengthIsUnknown) {
     ASSERT_EQ(::write(ends[1], script.data(), script.size()), static_cast<ssize_t>(script.size()));
     ::close(ends[1]);
     {
-        KeyFile file("/dev/fd/" + std::to_string(ends[0]));
+        std::unique_ptr<KeyFile> const opened = open_key_file("/dev/fd/" + std::to_string(ends[0]));
+        KeyFile& file = *opened;
         EXPECT_EQ(file.most_keys(), std::nullopt);
         EXPECT_EQ(file.next_key(), '1');
         EXPECT_EQ(file.next_key(), '2');
@@ -73,7 +75,8 @@ TEST_F(KeyFileTest, AMillionKeysStreamThroughInOrder) {
     std::string script;
     for (int line = 0; line < 100'000; ++line)
         script += "12<Enter>3<lt>\n<F5>abcd\r\n";  // ten keys over two lines
-    KeyFile file(file_with(script));
+    std::unique_ptr<KeyFile> const opened = open_key_file(file_with(script));
+    KeyFile& file = *opened;
     ASSERT_EQ(file.most_keys(), 1'000'000u);
     std::vector<unsigned char> const ten = {'1', '2', 13, '3', '<', 0, 'a', 'b', 'c', 'd'};
     std::size_t count = 0;
@@ -92,7 +95,7 @@ TEST_F(KeyFileTest, AFileThatCannotBeReadSaysWhichAndWhy) {
     for (Case const& c : {Case{(scratch() / "missing\x1b[2J").string(), "missing\\x1b[2J'"},
                           {scratch().string(), "Is a directory"}}) {
         try {
-            KeyFile file(c.name);
+            open_key_file(c.name);
             ADD_FAILURE() << c.says << ": opened";
         } catch (KeyScriptError const& error) {
             EXPECT_THAT(error.what(), HasSubstr(c.says));

@@ -1,0 +1,18 @@
+// The system's local date and time with hundredths, through GetLocalTime. shell/main builds the
+// run's one Clock from it.
+#pragma once
+
+#include <optional>
+
+#include "display/clock.hpp"
+
+namespace runes {
+
+LocalDateTime read_windows_clock();
+
+// The run's clock: the system's, or a fixed time of day on today's date.
+inline Clock windows_clock(std::optional<TimeOfDay> fixed = std::nullopt) {
+    return Clock(read_windows_clock, fixed);
+}
+
+}  // namespace runes

@@ -1,0 +1,18 @@
+// The system services of Windows: the local clock, standard output and the journal's files.
+// Built by shell/main for the commands and the journal.
+#pragma once
+
+#include "shell/system_services.hpp"
+
+namespace runes {
+
+class WindowsServices final : public SystemServices {
+public:
+    Clock clock(std::optional<TimeOfDay> fixed) const override;
+    std::size_t output_width() const override;
+    std::string write_output(std::string_view text) override;
+    std::unique_ptr<JournalAppender> append_to_journal(std::filesystem::path const& path) override;
+    std::unique_ptr<JournalReader> read_journal(std::filesystem::path const& path) override;
+};
+
+}  // namespace runes

@@ -1,0 +1,135 @@
+#!/usr/bin/env bash
+# runes.com --terminal under Wine inside tmux beside the Linux build in a tmux of its own: the same
+# keys give the same text rows on every page to the exit page (box and block characters as in
+# the Linux console; Braille where WT_SESSION says Windows Terminal), Ctrl+C is a key, a console
+# too small says so and q leaves, and with no console there is one line and status 1.
+# Closing the console window ends the game with one line and status 1 (CONSOLE_CLOSING plays and
+# has itself closed, as Wine cannot close a console window).
+# Run by CTest: console_in_tmux.sh RUNES_COM LINUX_RUNES CONSOLE_CLOSING (77: skipped).
+set -u
+source "$(dirname "$0")/wine.sh"
+require_tools wine tmux
+windows=$1
+linux=$2
+closing=$3
+[ -x "$linux" ] || { echo "FAIL: $linux is not built (make build)"; exit 1; }
+work=$(mktemp -d)
+servers=()
+started=()  # every tmux server of the test, each part with servers of its own
+cleanup() {
+    for server in "${started[@]}"; do
+        tmux -L "$server" kill-server 2>/dev/null
+    done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+clock=12:00:30.00
+
+fail() {
+    echo "FAIL: $*"
+    for side in windows linux; do
+        [ -s "$work/$side.txt" ] && sed "s/^/  $side: /" "$work/$side.txt"
+    done
+    exit 1
+}
+
+# Both games, each in a pane of SIZE (COLUMNSxROWS); the Windows one with the environment given.
+# A handler for INT keeps the pane's shell alive for the status when Ctrl+C reaches Wine as a
+# signal (which its console turns into the key).
+start_games() {
+    local size=$1 environment=$2 term=$3
+    local columns=${size%x*} rows=${size#*x}
+    rm -f "$work"/*.status "$work/before.txt"
+    servers=("runes-windows-$$-${#started[@]}" "runes-linux-$$-${#started[@]}")
+    started+=("${servers[@]}")
+    tmux -L "${servers[0]}" new-session -d -x "$columns" -y "$rows" \
+        "trap : INT; env $environment wine '$windows' --terminal --clock $clock 2>'$work/windows.err'; echo \$? >'$work/windows.status'; sleep 60"
+    tmux -L "${servers[1]}" new-session -d -x "$columns" -y "$rows" \
+        "env TERM=$term '$linux' --terminal --clock $clock 2>'$work/linux.err'; echo \$? >'$work/linux.status'; sleep 60"
+}
+
+capture() {
+    tmux -L "${servers[0]}" capture-pane -p >"$work/windows.txt"
+    tmux -L "${servers[1]}" capture-pane -p >"$work/linux.txt"
+}
+
+# Waits until both panes show the same rows, something, and not what they showed before the key.
+expect_same() {
+    for _ in $(seq 100); do
+        capture
+        if cmp -s "$work/windows.txt" "$work/linux.txt" && grep -q '[^ ]' "$work/windows.txt" &&
+            ! cmp -s "$work/windows.txt" "$work/before.txt"; then
+            cp "$work/windows.txt" "$work/before.txt"
+            return 0
+        fi
+        sleep 0.1
+    done
+    fail "$1: the panes differ, or nothing changed: $(diff "$work/linux.txt" "$work/windows.txt" | head -6)"
+}
+
+send() {
+    for server in "${servers[@]}"; do
+        tmux -L "$server" send-keys "$@"
+    done
+}
+
+expect_status() {
+    for _ in $(seq 100); do
+        [ -s "$work/windows.status" ] && [ -s "$work/linux.status" ] && break
+        sleep 0.1
+    done
+    [ "$(cat "$work/windows.status" 2>/dev/null)" = "$1" ] ||
+        fail "$2: runes.com ended with '$(cat "$work/windows.status" 2>/dev/null)', not $1"
+    [ "$(cat "$work/linux.status" 2>/dev/null)" = "$1" ] ||
+        fail "$2: the Linux build ended with '$(cat "$work/linux.status" 2>/dev/null)', not $1"
+}
+
+# The console's character set: box and block characters, as TERM=linux has.
+start_games 80x25 "" linux
+expect_same "the title page"
+steps=(Space Space 3 Space Space Space Space 5 Space Space C-c Space 7)
+for key in "${steps[@]}"; do
+    send "$key"
+    expect_same "after $key"
+done
+send Space
+expect_status 0 "after the exit page"
+
+# Windows Terminal's font has Braille, as a Linux terminal's has.
+start_games 80x25 WT_SESSION=test xterm-256color
+expect_same "the title page in Windows Terminal"
+send Space
+expect_same "the rune chart in Braille"
+grep -qF '⣀' "$work/windows.txt" || fail "no Braille in the rune chart"
+
+# Too small: one line that says so; q leaves with status 0.
+start_games 60x20 "" linux
+expect_same "a console too small"
+grep -q 'runes needs at least 80 x 24; q quits' "$work/windows.txt" ||
+    fail "the too-small message is missing"
+send q
+expect_status 0 "q in a console too small"
+
+# The console closed while the game waits: one line, status 1.
+server="runes-closing-$$"
+started+=("$server")
+tmux -L "$server" new-session -d -x 80 -y 25 \
+    "wine '$closing' 2>'$work/closing.err'; echo \$? >'$work/closing.status'; sleep 60"
+for _ in $(seq 100); do
+    [ -s "$work/closing.status" ] && break
+    sleep 0.1
+done
+[ "$(cat "$work/closing.status" 2>/dev/null)" = 1 ] ||
+    fail "closing the console ended with '$(cat "$work/closing.status" 2>/dev/null)', not 1"
+said=$(wine_lines <"$work/closing.err" | tr -d '\r')
+[ "$said" = "runes: the console has closed; the game ends" ] || fail "closing the console said: $said"
+
+# No console: one line, status 1.
+wine "$windows" --terminal </dev/null >"$work/none.out" 2>"$work/none.raw"
+status=$?
+lines=$(wine_lines <"$work/none.raw" | tr -d '\r')
+[ "$status" = 1 ] || fail "--terminal without a console ended with $status, not 1"
+[ "$lines" = "runes: --terminal needs a console on standard input and output (runes.com plays in the console it is started in)" ] ||
+    fail "--terminal without a console said: $lines"
+
+echo "console walk passed: every page to the exit page, Braille, too small, no console"

@@ -1,0 +1,40 @@
+# What every Windows test shares: Wine's environment for the run's one prefix, the skip rule and
+# a filter for Wine's own lines. Sourced by the tests under tests/e2e/windows and by wine_prefix.sh.
+# Each test gets WINEPREFIX from CTest (the prefix that wine_prefix.sh start made for the run).
+export WINEDEBUG=-all
+# No downloads of Wine's .NET and HTML engines when a prefix starts.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+
+# Exits 77 (skipped) with the reason when a tool is missing; in CI (CI=true) a missing tool fails.
+require_tools() {
+    local tool
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null && continue
+        if [ "${CI:-}" = true ]; then
+            echo "FAIL: $tool is missing in CI (.ci/run installs it)"
+            exit 1
+        fi
+        echo "skipped: $tool is not installed (apt-get install wine wine64 xvfb xdotool tmux imagemagick wixl msitools)"
+        exit 77
+    done
+}
+
+# The run's X server, which wine_prefix.sh started beside the prefix (none without Xvfb).
+use_run_display() {
+    if [ -n "${WINEPREFIX:-}" ] && [ -s "$WINEPREFIX.display" ]; then
+        export DISPLAY=":$(cat "$WINEPREFIX.display")"
+    else
+        unset DISPLAY
+    fi
+}
+use_run_display
+# A home of the run's own: Wine links the prefix's Pictures and other folders into it.
+if [ -n "${WINEPREFIX:-}" ]; then
+    export HOME="$WINEPREFIX.home"
+fi
+
+# Wine's own start-up lines, which are no part of the program's output.
+wine_lines() {
+    grep -v -e '^wine: ' -e 'it looks like wine32 is missing' -e 'multiarch needs to be enabled' \
+        -e 'dpkg --add-architecture' -e 'apt-get install wine32' -e '^[0-9a-f]\{4\}:\(err\|fixme\)' || true
+}
