@@ -16,7 +16,7 @@ struct WindowSettings {
     int scale = 0;  // 0: the largest whole multiple that fits the desktop
     StartMode start_mode = StartMode::windowed;
     PixelShape pixel_shape = PixelShape::tall;
-    std::optional<IdleExit> idle_exit;  // none: it waits for ever
+    std::optional<IdleExit> idle_exit = std::nullopt;  // none: it waits for ever
 };
 
 }  // namespace runes

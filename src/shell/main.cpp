@@ -109,7 +109,7 @@ struct PlatformSupport {
 
 std::unique_ptr<Platform> make_terminal_platform(Options const& options, Clock clock,
                                                  PlatformSupport& support) {
-    return std::make_unique<ConsolePlatform>(clock, support.console);
+    return std::make_unique<ConsolePlatform>(clock, support.console, options.idle_exit);
 }
 
 std::unique_ptr<Platform> make_window_platform(Options const& options, Clock clock) {

@@ -49,7 +49,7 @@ void ConsoleCells::show(TerminalPicture const& picture, RowLayout layout, Cell o
             CHAR_INFO& shown =
                 cells[static_cast<std::size_t>((row - 1) * k_text_columns + column - 1)];
             shown.Char.UnicodeChar = static_cast<wchar_t>(cell.character);
-            shown.Attributes = console_attribute(cell.foreground, cell.background);
+            shown.Attributes = console_attribute(cell.foreground.rgb(), cell.background.rgb());
         }
     }
     SMALL_RECT area{static_cast<SHORT>(origin.column - 1), static_cast<SHORT>(origin.row - 1),

@@ -79,8 +79,10 @@ TerminalTraits console_traits_from_environment() {
     return console_traits(is_set("WT_SESSION"), is_set("NO_COLOR"));
 }
 
-ConsolePlatform::ConsolePlatform(Clock clock, ConsoleSession& session)
+ConsolePlatform::ConsolePlatform(Clock clock, ConsoleSession& session,
+                                 std::optional<IdleExit> idle_exit)
     : m_clock(clock),
+      m_idle(idle_exit),
       m_session(session),
       m_input(GetStdHandle(STD_INPUT_HANDLE)),
       m_output(GetStdHandle(STD_OUTPUT_HANDLE)),
@@ -217,8 +219,11 @@ void ConsolePlatform::redraw_everything() {
 
 void ConsolePlatform::wait_for_input() {
     std::array<HANDLE, 2> const handles = {m_input, m_wake};
-    DWORD const woken = MsgWaitForMultipleObjects(static_cast<DWORD>(handles.size()),
-                                                  handles.data(), FALSE, INFINITE, QS_ALLINPUT);
+    int const idle_ms = m_idle.wait_ms(-1);
+    DWORD const woken = MsgWaitForMultipleObjects(
+        static_cast<DWORD>(handles.size()), handles.data(), FALSE,
+        idle_ms < 0 ? INFINITE : static_cast<DWORD>(idle_ms), QS_ALLINPUT);
+    if (woken == WAIT_TIMEOUT) return m_idle.check();
     if (woken == WAIT_OBJECT_0) return read_input();
     if (woken == WAIT_OBJECT_0 + 1) return;  // a control key or the closing, taken in next_key
     if (woken == WAIT_OBJECT_0 + handles.size()) {
@@ -245,6 +250,7 @@ void ConsolePlatform::read_input() {
 }
 
 void ConsolePlatform::take_codes(std::string const& codes) {
+    if (!codes.empty()) m_idle.key_came();
     for (char const code : codes) {
         unsigned char const key = static_cast<unsigned char>(code);
         if (!m_showing_message) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "display/clock.hpp"
+#include "display/idle_exit.hpp"
 #include "display/platform.hpp"
 #include "platform/terminal/terminal_picture.hpp"
 #include "platform/terminal/terminal_traits.hpp"
@@ -24,8 +25,10 @@ TerminalTraits console_traits_from_environment();
 
 class ConsolePlatform final : public Platform {
 public:
-    // Throws PlatformExit when standard input and output are not the console.
-    ConsolePlatform(Clock clock, ConsoleSession& session);
+    // Throws PlatformExit when standard input and output are not the console. With an idle
+    // exit, a wait for a key that long ends the game.
+    ConsolePlatform(Clock clock, ConsoleSession& session,
+                    std::optional<IdleExit> idle_exit = std::nullopt);
     ~ConsolePlatform() override;
     ConsolePlatform(ConsolePlatform const&) = delete;
     ConsolePlatform& operator=(ConsolePlatform const&) = delete;
@@ -48,6 +51,7 @@ private:
     void check_closed() const;
 
     Clock m_clock;
+    IdleTimer m_idle;
     ConsoleSession& m_session;
     void* m_input;
     void* m_output;

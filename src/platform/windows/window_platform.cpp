@@ -87,7 +87,7 @@ Size opening_client_size(WindowSettings const& settings, unsigned dpi, Size work
 }
 
 WindowPlatform::WindowPlatform(WindowSettings settings, Clock clock)
-    : m_settings(settings), m_clock(clock) {}
+    : m_settings(settings), m_clock(clock), m_idle(settings.idle_exit) {}
 
 WindowPlatform::~WindowPlatform() {
     if (m_window != nullptr) DestroyWindow(m_window);
@@ -143,6 +143,7 @@ unsigned char WindowPlatform::next_key() {
     enter_graphics();
     while (m_keys.empty()) {
         if (m_closed) throw PlatformExit(ExitStatus::played, "");
+        wait_for_message();
         MSG message;
         BOOL const got = GetMessageW(&message, nullptr, 0, 0);
         if (got == -1)
@@ -156,7 +157,22 @@ unsigned char WindowPlatform::next_key() {
     return key;
 }
 
+// With an idle exit, no message for its time ends the game; without, GetMessageW waits.
+void WindowPlatform::wait_for_message() {
+    MSG waiting;
+    while (!PeekMessageW(&waiting, nullptr, 0, 0, PM_NOREMOVE)) {
+        int const idle_ms = m_idle.wait_ms(-1);
+        if (idle_ms < 0) return;
+        if (MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(idle_ms), QS_ALLINPUT,
+                                        MWMO_INPUTAVAILABLE) == WAIT_TIMEOUT)
+            m_idle.check();
+    }
+}
+
 void WindowPlatform::take_key_message(MSG const& message) {
+    if (message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN ||
+        message.message == WM_CHAR)
+        m_idle.key_came();
     switch (message.message) {
         case WM_KEYDOWN:
         case WM_SYSKEYDOWN: {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "display/clock.hpp"
+#include "display/idle_exit.hpp"
 #include "display/picture_scaler.hpp"
 #include "display/platform.hpp"
 #include "display/screen.hpp"
@@ -49,6 +50,7 @@ private:
     void resize_picture();
     void blit(HDC device, RowSpan rows);
     void paint();
+    void wait_for_message();
     void take_key_message(MSG const& message);
     void take_typed_text(MSG const& message);
     void toggle_fullscreen();
@@ -58,6 +60,7 @@ private:
 
     WindowSettings m_settings;
     Clock m_clock;
+    IdleTimer m_idle;
     HWND m_window = nullptr;
     bool m_closed = false;
     bool m_fullscreen = false;

@@ -124,6 +124,21 @@ done
 said=$(wine_lines <"$work/closing.err" | tr -d '\r')
 [ "$said" = "runes: the console has closed; the game ends" ] || fail "closing the console said: $said"
 
+# No key for the idle exit's time (here 3 s): the console is given back, one line, status 1.
+server="runes-idle-$$"
+started+=("$server")
+tmux -L "$server" new-session -d -x 80 -y 25 \
+    "wine '$windows' --terminal --idle-exit 0.05 2>'$work/idle.err'; echo \$? >'$work/idle.status'; sleep 60"
+for _ in $(seq 200); do
+    [ -s "$work/idle.status" ] && break
+    sleep 0.1
+done
+[ "$(cat "$work/idle.status" 2>/dev/null)" = 1 ] ||
+    fail "--idle-exit 0.05 ended with '$(cat "$work/idle.status" 2>/dev/null)', not 1"
+said=$(wine_lines <"$work/idle.err" | tr -d '\r')
+[ "$said" = "runes: no key for 0.05 minutes: the game ended (--idle-exit 0.05)" ] ||
+    fail "--idle-exit 0.05 said: $said"
+
 # No console: one line, status 1.
 wine "$windows" --terminal </dev/null >"$work/none.out" 2>"$work/none.raw"
 status=$?
@@ -132,4 +147,4 @@ lines=$(wine_lines <"$work/none.raw" | tr -d '\r')
 [ "$lines" = "runes: --terminal needs a console on standard input and output (runes.com plays in the console it is started in)" ] ||
     fail "--terminal without a console said: $lines"
 
-echo "console walk passed: every page to the exit page, Braille, too small, no console"
+echo "console walk passed: every page to the exit page, Braille, too small, the idle exit, no console"

@@ -122,6 +122,14 @@ expect_picture "$(ref odd 5)" "windowed again at 1003 x 777"
 "$close_window" "$window" || fail "cannot ask the window to close"
 expect_end 0 "after closing the window"
 
+# No key for the idle exit's time (here 6 s, for Wine takes its time to start): the window
+# closes, one line, status 1.
+start_game --idle-exit 0.1
+expect_end 1 "after --idle-exit 0.1"
+said=$(wine_lines <"$work/stderr" | tr -d '\r')
+[ "$said" = "runes: no key for 0.1 minutes: the game ended (--idle-exit 0.1)" ] ||
+    fail "--idle-exit 0.1 said: $said"
+
 # runes.com with no platform option: the window, and the status when it closes.
 program=$console_program start_game
 expect_picture "$(ref big 1)" "runes.com's window"
