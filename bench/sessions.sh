@@ -29,6 +29,15 @@ git -C "$source" diff --quiet HEAD 2>/dev/null || commit+=" with changes not yet
 echo "machine: $cores cores ($processor), load $load; $(basename "$runes") maps" \
     "$(ldd "$runes" | grep -c '=>') shared libraries; commit $commit"
 
+# First, while no game runs beside it.
+echo "== the terminal's present (bench_terminal, median of 5)"
+# NAME and nanoseconds of each median.
+"$present_bench" --benchmark_filter='BM_Present' --benchmark_repetitions=5 \
+    --benchmark_report_aggregates_only=true --benchmark_color=false 2>/dev/null |
+    awk '$1 ~ /_median$/ { sub(/_median$/, "", $1)
+        print $1, $2 * ($3 == "us" ? 1000 : $3 == "ms" ? 1000000 : 1) }' >"$work/present"
+cat "$work/present"
+
 for n in "${counts[@]}"; do
     echo "== $n sessions on pseudo-terminals"
     "$driver" --sessions "$n" --record "$work/terminals" -- "$runes" --terminal
@@ -51,13 +60,6 @@ else
     stop_host
 fi
 
-echo "== the terminal's present (bench_terminal, median of 3)"
-# NAME and nanoseconds of each median.
-"$present_bench" --benchmark_filter='BM_Present' --benchmark_repetitions=3 \
-    --benchmark_report_aggregates_only=true --benchmark_color=false 2>/dev/null |
-    awk '$1 ~ /_median$/ { sub(/_median$/, "", $1)
-        print $1, $2 * ($3 == "us" ? 1000 : $3 == "ms" ? 1000000 : 1) }' >"$work/present"
-cat "$work/present"
 
 # The value of NAME in a record line.
 value() { sed -n "s/\(^\|.* \)$2=\([0-9.]*\).*/\2/p" <<<"$1"; }
@@ -142,8 +144,9 @@ projection() {
     echo
     echo "## The terminal's present"
     echo
-    echo "\`bench_terminal\`, median of three: reading a page's cells off the screen and encoding"
-    echo "what changed from the page before, alone and with the write to a pseudo-terminal."
+    echo "\`bench_terminal\`, median of five, before the games start: reading a page's cells off the"
+    echo "screen and encoding what changed from the page before, alone and with the write to a"
+    echo "pseudo-terminal."
     echo
     echo "| page | present | on a pseudo-terminal |"
     echo "|---|---|---|"
