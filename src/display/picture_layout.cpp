@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "display/screen.hpp"
+#include "text/printable.hpp"
 
 namespace runes {
 namespace {
@@ -57,6 +58,15 @@ Size initial_window_size(int scale, Size usable_area, PixelShape shape) {
     if (scale <= 0) scale = largest_scale(usable_area, shape);
     if (scale == 1) return least_window_size(usable_area, shape);
     return {base.width * scale, base.height * scale};
+}
+
+int opening_scale(int scale, Size usable_area, PixelShape shape) {
+    int const fits = largest_scale(usable_area, shape);
+    if (scale <= fits) return scale;
+    report("--scale " + std::to_string(scale) + " is larger than the screen (" +
+           std::to_string(usable_area.width) + " x " + std::to_string(usable_area.height) +
+           "): opening at " + std::to_string(fits) + ", the largest that fits");
+    return fits;
 }
 
 }  // namespace runes

@@ -38,6 +38,10 @@ Size whole_factors(Size picture);
 // The largest whole multiple of the base that fits the area, at least 1.
 int largest_scale(Size area, PixelShape shape);
 
+// The scale a window opens at: the one asked for (0: the largest that fits) when it fits the
+// area, else the largest that does, and then one line says so.
+int opening_scale(int scale, Size usable_area, PixelShape shape);
+
 // The least window size: the base, or on a desktop smaller than that the largest picture that
 // fits its usable area (an unknown area, 0 x 0, takes the base).
 Size least_window_size(Size usable_area, PixelShape shape);

@@ -8,14 +8,14 @@
 
 #include <SDL_syswm.h>
 
+#include "text/printable.hpp"
+
 namespace runes {
 namespace {
 
 // Xlib calls this when the display connection is lost; it must not return.
 int on_display_lost(Display*) {
-    static constexpr char k_message[] = "runes: lost the connection to the display\n";
-    ssize_t const written = write(STDERR_FILENO, k_message, sizeof k_message - 1);
-    static_cast<void>(written);
+    report("lost the connection to the display");
     _exit(1);
 }
 
@@ -23,12 +23,9 @@ int on_display_lost(Display*) {
 // lines and end the program: the window was destroyed by another client (xdotool windowclose,
 // a window manager's kill), or something is wrong with the connection. One line, status 1.
 int on_request_refused(Display*, XErrorEvent* error) {
-    static constexpr char k_destroyed[] = "runes: the window was destroyed from outside\n";
-    static constexpr char k_refused[] = "runes: the X server refused a request of the window's\n";
     bool const destroyed = error->error_code == BadWindow || error->error_code == BadDrawable;
-    ssize_t const written = destroyed ? write(STDERR_FILENO, k_destroyed, sizeof k_destroyed - 1)
-                                      : write(STDERR_FILENO, k_refused, sizeof k_refused - 1);
-    static_cast<void>(written);
+    report(destroyed ? "the window was destroyed from outside"
+                     : "the X server refused a request of the window's");
     _exit(1);
 }
 

@@ -142,14 +142,7 @@ std::string unreachable_display(VideoEnvironment const& environment, std::string
 }
 
 Size opening_window_size(WindowSettings const& settings, Size usable_area) {
-    int const fits = largest_scale(usable_area, settings.pixel_shape);
-    int scale = settings.scale;
-    if (scale > fits) {
-        report("--scale " + std::to_string(scale) + " is larger than the screen (" +
-               std::to_string(usable_area.width) + " x " + std::to_string(usable_area.height) +
-               "): opening at " + std::to_string(fits) + ", the largest that fits");
-        scale = fits;
-    }
+    int const scale = opening_scale(settings.scale, usable_area, settings.pixel_shape);
     return initial_window_size(scale, usable_area, settings.pixel_shape);
 }
 

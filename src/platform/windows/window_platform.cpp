@@ -78,8 +78,7 @@ Size least_client_size(PixelShape shape, unsigned dpi, Size work_area) {
 }
 
 Size opening_client_size(WindowSettings const& settings, unsigned dpi, Size work_area) {
-    int const fits = largest_scale(work_area, settings.pixel_shape);
-    int const scale = settings.scale > 0 ? std::min(settings.scale, fits) : 0;
+    int const scale = opening_scale(settings.scale, work_area, settings.pixel_shape);
     Size const wanted = initial_window_size(scale, work_area, settings.pixel_shape);
     Size const least = least_client_size(settings.pixel_shape, dpi, work_area);
     return {std::min(std::max(wanted.width, least.width), work_area.width),
@@ -105,11 +104,6 @@ void WindowPlatform::open_window() {
     MONITORINFO const monitor = monitor_of(MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY));
     unsigned const dpi = GetDpiForSystem();
     Size const area = client_work_area(monitor, dpi);
-    if (int const fits = largest_scale(area, m_settings.pixel_shape); m_settings.scale > fits)
-        std::fprintf(stderr,
-                     "runes: --scale %d is larger than the screen (%d x %d): opening at %d, the "
-                     "largest that fits\n",
-                     m_settings.scale, area.width, area.height, fits);
     Size const client = opening_client_size(m_settings, dpi, area);
     Size const frame = frame_size(dpi);
     Size const outer{client.width + frame.width, client.height + frame.height};
