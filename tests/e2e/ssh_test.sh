@@ -100,7 +100,10 @@ expect_a_bare_game() {
     [ "$(tr '\0' ' ' <"/proc/$pid/cmdline")" = "$expected " ] ||
         fail "$name" "the game runs as '$(tr '\0' ' ' <"/proc/$pid/cmdline")', not '$expected'"
     local files
-    files=$(find "/proc/$pid/fd" -mindepth 1 -printf '%l\n' |
+    # The names as the host's own root has them: seen from here they begin with where it stands.
+    local host_root
+    host_root=$(readlink "/proc/$host_pid/root")
+    files=$(find "/proc/$pid/fd" -mindepth 1 -printf '%l\n' | sed "s|^${host_root%/}/|/|" |
         grep -vE '^(/dev/pts/[0-9]+|pipe:\[[0-9]+\])$')
     [ -z "$files" ] && return 0
     fail "$name" "the game has files open: $files"
@@ -217,7 +220,9 @@ silent_client_ends() {
         >/etc/ssh/runes/sshd_config.d/test-alive.conf'
     mkfifo "$work/silent-keys"
     exec {keys}<>"$work/silent-keys"
-    LANG=C.UTF-8 "${client[@]}" -tt "$player" <&$keys >"$work/silent-screen" 2>&1 &
+    # A terminal's type of its own: CI runs without one.
+    TERM=xterm-256color LANG=C.UTF-8 "${client[@]}" -tt "$player" <&$keys \
+        >"$work/silent-screen" 2>&1 &
     client_pid=$!
     eventually has_text "$work/silent-screen" "RUNE ORVEX!" ||
         fail $name "the game did not start: $(cat "$work/silent-screen")"
@@ -236,7 +241,7 @@ silent_client_ends() {
 login_shell_plays() {
     local name=login
     tmx new-session -d -s $name -x 80 -y 25 \
-        "env LANG=C.UTF-8 nsenter --target $host_pid --mount -- su runes -c id; echo ended;
+        "env LANG=C.UTF-8 nsenter --target $host_pid --mount --root -- su runes -c id; echo ended;
          exec sleep 600"
     wait_for $name "RUNE ORVEX!"
     tmx send-keys -t $name ' '

@@ -26,15 +26,33 @@ host_missing() {
         echo "unit_syscall_filter was not built: libseccomp-dev was not installed"
         return
     fi
+    if [ -z "$mount_namespace" ]; then
+        echo "cannot make a private mount namespace: / is no mount point and a mount is shared"
+        return
+    fi
     local probe
     probe=$(mktemp -d)
-    unshare --mount --propagation private sh -c 'mount -t tmpfs tmpfs "$1" &&
+    unshare $mount_namespace sh -c 'mount -t tmpfs tmpfs "$1" &&
         mkdir "$1/upper" "$1/work" &&
         mount -t overlay overlay -o "lowerdir=/etc,upperdir=$1/upper,workdir=$1/work" /etc' \
         sh "$probe" 2>/dev/null ||
         echo "cannot lay an overlay over /etc in a private mount namespace (unshare --mount)"
     rmdir "$probe"
 }
+
+# unshare's flags for a mount namespace of the test's own. Where / is no mount point (in a
+# chroot, as CI's clean Debian root is) its propagation cannot be changed: the namespace then
+# keeps what it copies, which is private when no mount is shared (mountinfo says "shared:").
+mount_namespace_flags() {
+    if unshare --mount --propagation private true 2>/dev/null; then
+        echo "--mount --propagation private"
+    elif grep -q ' shared:' /proc/self/mountinfo; then
+        return 1
+    else
+        echo "--mount --propagation unchanged"
+    fi
+}
+mount_namespace=$(mount_namespace_flags) || mount_namespace=
 
 # The Nth block of commands (indented four blanks) below the heading HEADING of the document.
 document_block() {
@@ -54,30 +72,49 @@ descendants_of() {
     done
 }
 
-# Runs a command on the host: in its mount namespace, where the document's commands wrote.
-in_host() { nsenter --target "$host_pid" --mount -- "$@"; }
+# Runs a command on the host: in its mount namespace, where the document's commands wrote. Its
+# root and folder are the test's own, also in a chroot, where entering a mount namespace alone
+# would leave the process at the root of the whole machine.
+in_host() { nsenter --target "$host_pid" --mount --root --wd="$PWD" -- "$@"; }
 
-# A copy of the machine in a mount namespace of its own, held open by a sleeping process: /etc,
-# /usr and /var as overlays whose writes go to memory, and a fresh /run, as at boot.
+# A copy of the machine in a mount namespace of its own, held open by a sleeping process: a root
+# of its own (searchable by every account, as a machine's is, whatever the folder it stands in),
+# /etc, /usr and /var as overlays whose writes go to memory, a fresh /run as at boot, and the
+# rest of the machine as it is.
 host_mounts() {
-    local layers=$1 tree
-    mount -t tmpfs -o mode=700 tmpfs "$layers" || return 1
-    for tree in etc usr var; do
-        mkdir -p "$layers/upper/$tree" "$layers/work/$tree"
-        mount -t overlay overlay \
-            -o "lowerdir=/$tree,upperdir=$layers/upper/$tree,workdir=$layers/work/$tree" \
-            "/$tree" || return 1
+    local layers=$1 root=$1/root entry name
+    mount -t tmpfs -o mode=700 tmpfs "$layers" && mkdir "$root" &&
+        mount -t tmpfs -o mode=755 tmpfs "$root" || return 1
+    for entry in /*; do
+        name=${entry#/}
+        if [ -L "$entry" ]; then
+            cp -P "$entry" "$root/$name" || return 1
+            continue
+        fi
+        [ -d "$entry" ] || continue
+        mkdir "$root/$name" || return 1
+        case $name in
+            etc | usr | var)
+                mkdir -p "$layers/upper/$name" "$layers/work/$name" &&
+                    mount -t overlay overlay \
+                        -o "lowerdir=/$name,upperdir=$layers/upper/$name,workdir=$layers/work/$name" \
+                        "$root/$name" ;;
+            run) mount -t tmpfs -o mode=755,nosuid,nodev tmpfs "$root/run" ;;
+            tmp) mount --bind /tmp "$root/tmp" ;;  # not the test's own mounts below it
+            *) mount --rbind "$entry" "$root/$name" ;;
+        esac || return 1
     done
-    mount -t tmpfs -o mode=755,nosuid,nodev tmpfs /run &&
-        install -m 664 -g utmp /dev/null /run/utmp
+    install -m 664 -g utmp /dev/null "$root/run/utmp"
 }
 
 # Makes the host and sets it up as the document says: the package's program, then the commands
 # of "Set-up" and "Known keys only", with this test's player key as player.pub. Sets host_pid.
 make_host() {
     mkdir -p "$work/layers" "$work/tree"
-    unshare --mount --propagation private bash -c "$(declare -f host_mounts)
-        host_mounts '$work/layers' && touch '$work/host-ready' && exec sleep infinity" \
+    unshare $mount_namespace bash -c "$(declare -f host_mounts)
+        host_mounts '$work/layers' &&
+        exec chroot '$work/layers/root' sh -c 'touch \"\$1\" && exec sleep infinity' sh \
+            '$work/host-ready'" \
         >"$work/host.log" 2>&1 &
     host_pid=$!
     local tries
@@ -290,7 +327,7 @@ start_units() {
     for attempt in $(seq 10); do
         port=$((20000 + RANDOM % 40000))
         : >"$work/sshd.log"
-        nsenter --target "$host_pid" --mount -- unshare --mount --propagation private \
+        nsenter --target "$host_pid" --mount --root --wd="$PWD" -- unshare $mount_namespace \
             env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin bash -c "$sandbox_script
             umask $service_umask && exec \"\$@\"" sandbox \
             systemd-socket-activate --listen="127.0.0.1:$port" --accept --inetd -- \
