@@ -65,27 +65,10 @@ snapshots() {
 }
 ref() { printf '%s/%s/%04d.png' "$work" "$1" "$2"; }
 
-# The game as a Wayland client only, through perl, which tells an exit from a signal.
+# The game as a Wayland client only, watched (launch_watched).
 start_game() {
-    rm -f "$work/pid" "$work/ended"
     focused=
-    DISPLAY= perl -e '
-        my $dir = shift;
-        my $pid = fork() // die "fork: $!";
-        if ($pid == 0) { exec { $ARGV[0] } @ARGV; exit 127 }
-        open(my $out, ">", "$dir/pid.new") or die; print $out $pid; close $out;
-        rename("$dir/pid.new", "$dir/pid");
-        waitpid($pid, 0);
-        my $how = ($? & 127) ? "signal " . ($? & 127) : "exit " . ($? >> 8);
-        open($out, ">", "$dir/ended.new") or die; print $out $how; close $out;
-        rename("$dir/ended.new", "$dir/ended");
-    ' "$work" "$runes" --window --clock "$clock" "$@" 2>"$work/stderr" &
-    launcher_pid=$!
-    for _ in $(seq 100); do
-        [ -s "$work/pid" ] && break
-        sleep 0.05
-    done
-    game_pid=$(cat "$work/pid")
+    DISPLAY= launch_watched "$runes" --window --clock "$clock" "$@"
 }
 
 # Waits until the compositor's output shows the picture somewhere, whole; sets $at to where,

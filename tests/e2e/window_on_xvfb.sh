@@ -42,27 +42,9 @@ snapshots() {
 }
 ref() { printf '%s/%s/%04d.png' "$work" "$1" "$2"; }
 
-# Runs the game through perl, which tells a clean exit from death by a signal: it writes the
-# game's pid to $work/pid and then "exit N" or "signal N" to $work/ended.
+# Runs the game, watched (launch_watched), and waits for its window.
 start_game() {
-    rm -f "$work/pid" "$work/ended"
-    perl -e '
-        my $dir = shift;
-        my $pid = fork() // die "fork: $!";
-        if ($pid == 0) { exec { $ARGV[0] } @ARGV; exit 127 }
-        open(my $out, ">", "$dir/pid.new") or die; print $out $pid; close $out;
-        rename("$dir/pid.new", "$dir/pid");
-        waitpid($pid, 0);
-        my $how = ($? & 127) ? "signal " . ($? & 127) : "exit " . ($? >> 8);
-        open($out, ">", "$dir/ended.new") or die; print $out $how; close $out;
-        rename("$dir/ended.new", "$dir/ended");
-    ' "$work" "$runes" --window --clock "$clock" "$@" 2>"$work/stderr" &
-    launcher_pid=$!
-    for _ in $(seq 100); do
-        [ -s "$work/pid" ] && break
-        sleep 0.05
-    done
-    game_pid=$(cat "$work/pid")
+    launch_watched "$runes" --window --clock "$clock" "$@"
     window=$(timeout 10 xdotool search --sync --name '^Rune Orvex$' | head -1)
     [ -n "$window" ] || fail "no window named Rune Orvex appeared"
     xdotool windowfocus --sync "$window" || fail "cannot focus the window"

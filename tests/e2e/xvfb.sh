@@ -1,5 +1,5 @@
 # A private Xvfb for one script, gone with it: `source xvfb.sh; start_xvfb WxHxD`.
-# Sourced by tests/e2e/window_on_xvfb.sh and bench/window_bench.sh; sets $work and $DISPLAY.
+# Sourced by the window tests and benchmarks; sets $work and $DISPLAY.
 work=$(mktemp -d)
 xvfb_pid=
 game_pid=
@@ -27,4 +27,28 @@ start_xvfb() {
         exit 1
     fi
     export DISPLAY=":$(cat "$work/display")"
+}
+
+# Runs a command through perl, which tells a clean exit from death by a signal: it writes the
+# command's pid to $work/pid, then "exit N" or "signal N" to $work/ended, and the command's
+# standard error goes to $work/stderr. Sets $launcher_pid and $game_pid.
+launch_watched() {
+    rm -f "$work/pid" "$work/ended"
+    perl -e '
+        my $dir = shift;
+        my $pid = fork() // die "fork: $!";
+        if ($pid == 0) { exec { $ARGV[0] } @ARGV; exit 127 }
+        open(my $out, ">", "$dir/pid.new") or die; print $out $pid; close $out;
+        rename("$dir/pid.new", "$dir/pid");
+        waitpid($pid, 0);
+        my $how = ($? & 127) ? "signal " . ($? & 127) : "exit " . ($? >> 8);
+        open($out, ">", "$dir/ended.new") or die; print $out $how; close $out;
+        rename("$dir/ended.new", "$dir/ended");
+    ' "$work" "$@" 2>"$work/stderr" &
+    launcher_pid=$!
+    for _ in $(seq 100); do
+        [ -s "$work/pid" ] && break
+        sleep 0.05
+    done
+    game_pid=$(cat "$work/pid")
 }
