@@ -241,7 +241,7 @@ silent_client_ends() {
 login_shell_plays() {
     local name=login
     tmx new-session -d -s $name -x 80 -y 25 \
-        "env LANG=C.UTF-8 nsenter --target $host_pid --mount --root -- su runes -c id; echo ended;
+        "env LANG=C.UTF-8 nsenter --target $host_pid --mount --root --wd=/ -- su runes -c id; echo ended;
          exec sleep 600"
     wait_for $name "RUNE ORVEX!"
     tmx send-keys -t $name ' '

@@ -5,6 +5,7 @@
 # $syscall_filter (tests/e2e/unit_syscall_filter, or empty when it could not be built).
 
 document=$source/docs/serving.md
+host_syscall_filter=/usr/local/libexec/runes-test/unit_syscall_filter
 units=/etc/systemd/system
 
 # Why the host cannot be made here, or nothing.
@@ -129,6 +130,9 @@ make_host() {
     fi
     # What installing the package and openssh-server gives: the program and the host's keys.
     in_host install -m 755 "$runes" /usr/bin/runes && in_host ssh-keygen -A >/dev/null || return 1
+    # The filter goes where the sandbox lets sshd see it: not in a home or a temporary folder,
+    # where a build may well stand (CI builds in /root).
+    in_host install -D -m 755 "$syscall_filter" "$host_syscall_filter" || return 1
     ssh-keygen -q -t ed25519 -N '' -C "runes test player" -f "$work/player_key"
     ln -s "$source/data" "$work/tree/data"
     cp "$work/player_key.pub" "$work/tree/player.pub"
@@ -308,7 +312,7 @@ plan_sandbox() {
         $new_mounts
         $kernel_mounts
         writable $rw_paths ${runtime:+/run/$runtime}"
-    connection_prefix=(unshare "${unshare_flags[@]}" -- "$syscall_filter" "${filter[@]}" --
+    connection_prefix=(unshare "${unshare_flags[@]}" -- "$host_syscall_filter" "${filter[@]}" --
                        setpriv "${setpriv_flags[@]}" --)
 }
 
