@@ -2,6 +2,9 @@
 # a filter for Wine's own lines. Sourced by the tests under tests/e2e/windows and by wine_prefix.sh.
 # Each test gets WINEPREFIX from CTest (the prefix that wine_prefix.sh start made for the run).
 export WINEDEBUG=-all
+# Wine names the Windows programs' files in the Unix locale's character set: without a UTF-8 one
+# (LANG unset, as in CI) a name such as "été" cannot be made at all.
+export LC_ALL=C.UTF-8
 # No downloads of Wine's .NET and HTML engines when a prefix starts.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
