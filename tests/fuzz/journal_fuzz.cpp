@@ -29,15 +29,16 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
         check(runes::parse_json(written) == value, "the written value reads back otherwise");
     }
     runes::JournalListing const listing = runes::list_journal(text, 72);
+    // Blank lines are no readings and no loss; every other line is listed, skipped, or (a torn
+    // line with a reading glued on) both, and skipped once at most.
     std::size_t lines = 0;
-    for (std::size_t at = 0; at < size; at = text.find('\n', at) + 1) {
-        ++lines;
-        if (text.find('\n', at) == std::string_view::npos) break;
+    for (std::size_t at = 0; at < size;) {
+        std::size_t const end = text.find('\n', at);
+        if (end != at) ++lines;
+        if (end == std::string_view::npos) break;
+        at = end + 1;
     }
-    std::size_t listed = 0;
-    for (char const c : listing.text)
-        listed += c == '\n' ? 1 : 0;
-    check(listing.skipped <= lines && (listed > 0) == (listing.skipped < lines),
+    check(listing.skipped <= lines && (!listing.text.empty() || listing.skipped == lines),
           "the list and the skipped lines do not add up");
     return 0;
 }
