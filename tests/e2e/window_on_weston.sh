@@ -100,18 +100,6 @@ expect_whole_output() {
     fail "$2: the output is not $1 ($differing pixels differ)"
 }
 
-expect_end() {
-    for _ in $(seq 100); do
-        [ -s "$work/ended" ] && break
-        sleep 0.05
-    done
-    [ -s "$work/ended" ] || fail "$2: the game is still running"
-    wait "$launcher_pid"
-    game_pid=
-    launcher_pid=
-    [ "$(cat "$work/ended")" = "$1" ] || fail "$2: the game ended with $(cat "$work/ended"), not $1"
-}
-
 # Keys reach Weston through its window on Xvfb. A window just shown may not have the keyboard
 # yet: the first keys after a start follow a click in the picture, which Weston answers by
 # focusing it before it passes on the keys that come after; the pointer then goes back to its
@@ -136,7 +124,7 @@ for _ in 1 2 3 4 5 6; do
     read -r x y <<<"$at"
     ((y - 48 >= 64)) && break
     kill -TERM "$game_pid"
-    expect_end "exit 143" "after SIGTERM"
+    expect_watched_end "exit 143" "after SIGTERM"
 done
 keys space
 expect_picture "$(ref windowed 2)" "after a key"
@@ -148,7 +136,7 @@ sleep 0.2
 xdotool mousemove $((x + 1280 - 34)) $((y - 24))
 sleep 0.3
 xdotool click 1
-expect_end "exit 0" "after the close button"
+expect_watched_end "exit 0" "after the close button"
 xdotool mousemove 0 0
 
 # Fullscreen: the whole output, letterboxed; PrintScreen saves the screen and gives no key.
@@ -164,11 +152,11 @@ done
 keys alt+Return
 expect_picture "$(ref windowed 1)" "Alt+Enter back to the window"
 kill -TERM "$game_pid"
-expect_end "exit 143" "after SIGTERM"
+expect_watched_end "exit 143" "after SIGTERM"
 
 # No key for the idle exit's time (here 1.2 s): the window closes, one line, status 1.
 start_game --idle-exit 0.02
-expect_end "exit 1" "after --idle-exit 0.02"
+expect_watched_end "exit 1" "after --idle-exit 0.02"
 [ "$(cat "$work/stderr")" = "runes: no key for 0.02 minutes: the game ended (--idle-exit 0.02)" ] ||
     fail "idle exit: stderr was '$(cat "$work/stderr")'"
 
@@ -177,7 +165,7 @@ start_game
 expect_picture "$(ref windowed 1)" "before the compositor goes"
 kill -9 "$weston_pid"
 weston_pid=
-expect_end "exit 1" "after losing the compositor"
+expect_watched_end "exit 1" "after losing the compositor"
 [ "$(cat "$work/stderr")" = "runes: lost the connection to the display" ] ||
     fail "after losing the compositor stderr was '$(cat "$work/stderr")'"
 

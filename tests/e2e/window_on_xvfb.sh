@@ -68,15 +68,7 @@ expect_picture() {
 # Waits for the game to end; checks how it ended ("exit N" or "signal N") and that its window
 # is gone.
 expect_end() {
-    for _ in $(seq 100); do
-        [ -s "$work/ended" ] && break
-        sleep 0.05
-    done
-    [ -s "$work/ended" ] || fail "$2: the game is still running"
-    wait "$launcher_pid"
-    game_pid=
-    launcher_pid=
-    [ "$(cat "$work/ended")" = "$1" ] || fail "$2: the game ended with $(cat "$work/ended"), not $1"
+    expect_watched_end "$1" "$2"
     xdotool search --name '^Rune Orvex$' >/dev/null 2>&1 && fail "$2: the window is still there"
     return 0
 }

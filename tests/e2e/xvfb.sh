@@ -52,3 +52,17 @@ launch_watched() {
     done
     game_pid=$(cat "$work/pid")
 }
+
+# Waits for the command that launch_watched started to end, and checks how it ended: $1 is
+# "exit N" or "signal N", $2 says when, for the failure. Needs the script's fail().
+expect_watched_end() {
+    for _ in $(seq 100); do
+        [ -s "$work/ended" ] && break
+        sleep 0.05
+    done
+    [ -s "$work/ended" ] || fail "$2: the game is still running"
+    wait "$launcher_pid"
+    game_pid=
+    launcher_pid=
+    [ "$(cat "$work/ended")" = "$1" ] || fail "$2: the game ended with $(cat "$work/ended"), not $1"
+}
