@@ -14,8 +14,7 @@
 #include "platform/posix/png.hpp"
 #include "platform/posix/snapshot_folder.hpp"
 #include "shell/menu_pages.hpp"
-#include "shell/program.hpp"
-#include "support/recording_platform.hpp"
+#include "support/played_pages.hpp"
 
 namespace runes {
 namespace {
@@ -74,16 +73,7 @@ BENCHMARK(BM_DrawLongDiagonal);
 // The pages of a three-rune reading as a run shows them: the title, the chart, the menu, the
 // reading's introduction, its three runes and the menu again.
 std::vector<Screen> const& reading_pages() {
-    static std::vector<Screen> const frames = [] {
-        runes::testing::RecordingPlatform platform("  3    ");
-        Console console(platform);
-        Program program(console);
-        try {
-            program.run();
-        } catch (PlatformExit const&) {
-        }
-        return platform.frames();
-    }();
+    static std::vector<Screen> const frames = runes::testing::played_pages("  3    ");
     return frames;
 }
 

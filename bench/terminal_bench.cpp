@@ -25,7 +25,7 @@
 #include "platform/terminal/terminal_picture.hpp"
 #include "shell/program.hpp"
 #include "support/pseudo_terminal.hpp"
-#include "support/recording_platform.hpp"
+#include "support/played_pages.hpp"
 
 namespace runes {
 namespace {
@@ -38,17 +38,11 @@ struct Page {
 };
 
 std::vector<Page> game_pages() {
-    runes::testing::RecordingPlatform recorder("  2  ");
-    Console console(recorder);
-    Program program(console);
-    try {
-        program.run();
-    } catch (PlatformExit const&) {
-    }
+    std::vector<Screen> const frames = runes::testing::played_pages("  2  ");
     char const* const names[] = {"title", "chart", "menu", "intro", "rune_page", "menu_again"};
     std::vector<Page> pages;
-    for (std::size_t i = 0; i < recorder.frames().size() && i < std::size(names); ++i)
-        pages.push_back({names[i], recorder.frames()[i]});
+    for (std::size_t i = 0; i < frames.size() && i < std::size(names); ++i)
+        pages.push_back({names[i], frames[i]});
     return pages;
 }
 

@@ -5,26 +5,16 @@
 
 #include <vector>
 
-#include "display/console.hpp"
+#include "display/screen.hpp"
 #include "display/picture_scaler.hpp"
-#include "shell/program.hpp"
-#include "support/recording_platform.hpp"
+#include "support/played_pages.hpp"
 
 namespace runes {
 namespace {
 
 // The title, the chart, the menu and the one-rune reading's intro page.
 std::vector<Screen> const& pages() {
-    static std::vector<Screen> const frames = [] {
-        runes::testing::RecordingPlatform platform("  2");
-        Console console(platform);
-        Program program(console);
-        try {
-            program.run();
-        } catch (PlatformExit const&) {
-        }
-        return platform.frames();
-    }();
+    static std::vector<Screen> const frames = runes::testing::played_pages("  2");
     return frames;
 }
 

@@ -10,13 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "display/console.hpp"
+#include "display/screen.hpp"
 #include "e2e/reference_pictures.hpp"
 #include "e2e/terminal_console_font.hpp"
 #include "platform/terminal/terminal_picture.hpp"
 #include "platform/terminal/terminal_stand_ins.hpp"
-#include "shell/program.hpp"
-#include "support/recording_platform.hpp"
+#include "support/played_pages.hpp"
 #include "text/time_text.hpp"
 #include "text/utf8.hpp"
 
@@ -58,15 +57,7 @@ std::set<char32_t> characters_of_every_font(std::string& problem) {
 }
 
 std::vector<Screen> pages_of(std::string_view clock, std::string const& keys) {
-    testing::RecordingPlatform platform(keys, parse_time_of_day(clock).value());
-    Console console(platform);
-    Program program(console);
-    try {
-        program.run();
-    } catch (PlatformExit const&) {
-        // The keys ran out: the pages so far are the ones wanted.
-    }
-    return platform.frames();
+    return testing::played_pages(keys, parse_time_of_day(clock).value());
 }
 
 TEST(TerminalConsoleFontTest, TheConsoleGetsOnlyCharactersThatEveryCommonFontDraws) {

@@ -6,11 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "display/console.hpp"
+#include "display/screen.hpp"
 #include "e2e/terminal_console_font.hpp"
 #include "platform/posix/png.hpp"
-#include "shell/program.hpp"
-#include "support/recording_platform.hpp"
+#include "support/played_pages.hpp"
 #include "text/time_text.hpp"
 
 int main(int argc, char** argv) {
@@ -33,18 +32,10 @@ int main(int argc, char** argv) {
                      reading.font ? "the clock is no time of day" : reading.problem.c_str());
         return 2;
     }
-    testing::RecordingPlatform platform(argv[4], *clock);
-    Console console(platform);
-    Program program(console);
-    try {
-        program.run();
-    } catch (PlatformExit const&) {
-        // The keys ran out: the pages so far are what was asked for.
-    }
     PictureReader const reader(CharacterSet::console);
     testing::ConsoleFont const& font = *reading.font;
     int page = 0;
-    for (Screen const& screen : platform.frames()) {
+    for (Screen const& screen : testing::played_pages(argv[4], *clock)) {
         char name[16];
         std::snprintf(name, sizeof name, "%04d.png", ++page);
         std::string const failure =
