@@ -26,7 +26,7 @@ sample() {
 
 /usr/bin/time -v -o "$work/time" "$runes" --window --clock 12:00:30.00 &
 time_pid=$!
-window=$(timeout 10 xdotool search --sync --name '^Rune Orvex$' | head -1)
+window=$(find_window 10 --name '^Rune Orvex$')
 game_pid=$(pgrep -P "$time_pid" runes)
 sleep 1  # let the title page settle into its key wait
 read -r cpu0 vol0 invol0 threads < <(sample "$game_pid")

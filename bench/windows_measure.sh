@@ -34,7 +34,7 @@ wine wineboot --init </dev/null >/dev/null 2>&1
 # 20 s): every figure below is of a start after that, as on Windows, whose desktop is running.
 wine "$stage/runes.exe" --clock 12:00:30.00 </dev/null >/dev/null 2>&1 &
 warm_up=$!
-timeout 60 xdotool search --sync --name '^Rune Orvex$' >/dev/null
+find_window 60 --name '^Rune Orvex$' >/dev/null
 kill "$warm_up"
 wait "$warm_up" 2>/dev/null || true
 
@@ -71,7 +71,7 @@ printf '  ratio Wine / Linux: start to title %.1f, key press to new picture %.1f
 idle() {
     wine "$stage/runes.exe" --clock 12:00:30.00 </dev/null >/dev/null 2>&1 &
     local game=$!
-    timeout 20 xdotool search --sync --name '^Rune Orvex$' >/dev/null
+    find_window 20 --name '^Rune Orvex$' >/dev/null
     sleep 1
     local ticks0 switches0 ticks1 switches1
     ticks0=$(awk '{print $14 + $15}' "/proc/$game/stat")
@@ -91,7 +91,7 @@ peak() {
     /usr/bin/time -v -o "$work/time" "$@" --window --clock 12:00:30.00 >/dev/null 2>&1 &
     local timed=$!
     local window
-    window=$(timeout 20 xdotool search --sync --name '^Rune Orvex$' | head -1)
+    window=$(find_window 20 --name '^Rune Orvex$')
     xdotool windowfocus --sync "$window"
     for key in space space 3 space space space space 7 space; do
         xdotool key "$key"

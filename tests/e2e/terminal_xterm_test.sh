@@ -50,7 +50,7 @@ env -u COLORTERM -u NO_COLOR -u VTE_VERSION -u KONSOLE_VERSION -u TERM_PROGRAM -
     "'$runes' --terminal --clock $clock 2>'$work/stderr'; echo \$? >'$work/status'" \
     2>/dev/null &
 xterm_pid=$!
-window=$(timeout 10 xdotool search --sync --pid "$xterm_pid" | head -1)
+window=$(find_window 10 --pid "$xterm_pid")
 [ -n "$window" ] || fail "xterm did not open its window"
 
 # The title page: the game's light grey behind its magenta and yellow, not xterm's own.

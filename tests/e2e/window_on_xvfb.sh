@@ -45,7 +45,7 @@ ref() { printf '%s/%s/%04d.png' "$work" "$1" "$2"; }
 # Runs the game, watched (launch_watched), and waits for its window.
 start_game() {
     launch_watched "$runes" --window --clock "$clock" "$@"
-    window=$(timeout 10 xdotool search --sync --name '^Rune Orvex$' | head -1)
+    window=$(find_window 10 --name '^Rune Orvex$')
     [ -n "$window" ] || fail "no window named Rune Orvex appeared"
     xdotool windowfocus --sync "$window" || fail "cannot focus the window"
 }

@@ -13,6 +13,7 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/find_window.sh"
 
 # Xvfb picks a free display number itself and writes it to fd 3.
 start_xvfb() {

@@ -39,7 +39,7 @@ ref() { printf '%s/%s/%04d.png' "$work" "$1" "$2"; }
 start_game() {
     wine "${program:-$runes}" --clock "$clock" "$@" </dev/null >"$work/stdout" 2>"$work/stderr" &
     game_pid=$!
-    window=$(timeout 20 xdotool search --sync --name '^Rune Orvex$' | head -1)
+    window=$(find_window 20 --name '^Rune Orvex$')
     [ -n "$window" ] || fail "no window named Rune Orvex appeared"
     xdotool windowfocus --sync "$window" || fail "cannot focus the window"
 }

@@ -1,6 +1,7 @@
 # What every Windows test shares: Wine's environment for the run's one prefix, the skip rule and
 # a filter for Wine's own lines. Sourced by the tests under tests/e2e/windows and by wine_prefix.sh.
 # Each test gets WINEPREFIX from CTest (the prefix that wine_prefix.sh start made for the run).
+source "$(dirname "${BASH_SOURCE[0]}")/../find_window.sh"
 export WINEDEBUG=-all
 # Wine names the Windows programs' files in the Unix locale's character set: without a UTF-8 one
 # (LANG unset, as in CI) a name such as "été" cannot be made at all.
