@@ -7,12 +7,8 @@ set -u
 runes=$(realpath "$1")
 clock=12:00:30.00
 
-for tool in Xvfb xterm xdotool import convert; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "skipped: $tool is not installed (apt-get install xvfb xterm xdotool imagemagick)"
-        exit 77
-    fi
-done
+source "$(dirname "$0")/require_tools.sh"
+require_tools "xvfb xterm xdotool imagemagick" Xvfb xterm xdotool import convert
 
 source "$(dirname "$0")/xvfb.sh"
 xterm_pid=

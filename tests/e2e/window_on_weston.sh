@@ -8,12 +8,8 @@ runes=$(realpath "$1")
 locate_picture=$2
 clock=12:00:30.00
 
-for tool in Xvfb weston xdotool import compare; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "skipped: $tool is not installed (apt-get install xvfb weston xdotool imagemagick)"
-        exit 77
-    fi
-done
+source "$(dirname "$0")/require_tools.sh"
+require_tools "xvfb weston xdotool imagemagick" Xvfb weston xdotool import compare
 
 source "$(dirname "$0")/xvfb.sh"
 weston_pid=

@@ -8,12 +8,8 @@ close_window=$2
 window_manager=$3
 clock=12:00:30.00
 
-for tool in Xvfb xdotool xprop import compare perl; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "skipped: $tool is not installed (apt-get install xvfb xdotool x11-utils imagemagick)"
-        exit 77
-    fi
-done
+source "$(dirname "$0")/require_tools.sh"
+require_tools "xvfb xdotool x11-utils imagemagick" Xvfb xdotool xprop import compare perl
 
 source "$(dirname "$0")/xvfb.sh"
 export XDG_PICTURES_DIR=$work/pictures
@@ -50,21 +46,6 @@ start_game() {
     xdotool windowfocus --sync "$window" || fail "cannot focus the window"
 }
 
-# Waits until the window shows exactly the given picture, at its size.
-expect_picture() {
-    local differing=unknown
-    for _ in $(seq 100); do
-        if import -window "$window" "png:$work/shot.png" 2>/dev/null; then
-            differing=$(compare -metric AE "$work/shot.png" "$1" null: 2>&1)
-            [ "$differing" = 0 ] && return 0
-        fi
-        sleep 0.1
-    done
-    cp "$work/shot.png" "/tmp/runes-window-shot-$$.png" 2>/dev/null
-    fail "$2: the window does not show $1 ($differing pixels differ;" \
-        "last screenshot kept as /tmp/runes-window-shot-$$.png)"
-}
-
 # Waits for the game to end; checks how it ended ("exit N" or "signal N") and that its window
 # is gone.
 expect_end() {
@@ -72,8 +53,6 @@ expect_end() {
     xdotool search --name '^Rune Orvex$' >/dev/null 2>&1 && fail "$2: the window is still there"
     return 0
 }
-
-window_size() { xwininfo -id "$window" | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w "x" h}'; }
 
 start_xvfb 1280x1024x24
 "$window_manager" 2>/dev/null &
@@ -85,15 +64,15 @@ snapshots "  2  7 " big 1280x960 0 7
 keys=(space space 2 space space 7 space)
 start_game
 [ "$(window_size)" = 1280x960 ] || fail "the window opened at $(window_size), not 1280x960"
-expect_picture "$(ref big 1)" "start-up"
+expect_window_picture "$(ref big 1)" "start-up"
 # The first three keys are typed while the game is stopped: they must all arrive, in order.
 kill -STOP "$game_pid"
 xdotool key space space 2
 kill -CONT "$game_pid"
-expect_picture "$(ref big 4)" "keys typed while stopped"
+expect_window_picture "$(ref big 4)" "keys typed while stopped"
 for ((i = 3; i < ${#keys[@]} - 1; i++)); do
     xdotool key "${keys[i]}"
-    expect_picture "$(ref big $((i + 2)))" "after key $((i + 1)) (${keys[i]})"
+    expect_window_picture "$(ref big $((i + 2)))" "after key $((i + 1)) (${keys[i]})"
 done
 xdotool key "${keys[-1]}"
 expect_end "exit 0" "after the exit page's key"
@@ -105,16 +84,16 @@ snapshots "  " odd 1001x777 3 3
 # A Wayland display named where no compositor answers: the window opens on X all the same.
 mkdir -m 700 "$work/runtime"
 WAYLAND_DISPLAY=runes-none XDG_RUNTIME_DIR=$work/runtime start_game --scale 1
-expect_picture "$(ref small 1)" "at 640 x 480"
+expect_window_picture "$(ref small 1)" "at 640 x 480"
 xdotool key Pause
-expect_picture "$(ref small 2)" "after Pause"
+expect_window_picture "$(ref small 2)" "after Pause"
 xdotool windowmove --sync "$window" 0 0  # wholly on the screen, so all of it can be read back
 xdotool windowsize --sync "$window" 1001 777
-expect_picture "$(ref odd 2)" "resized to 1001 x 777"
+expect_window_picture "$(ref odd 2)" "resized to 1001 x 777"
 xprop -id "$window" WM_NORMAL_HINTS | grep -q 'minimum size: 640 by 480' ||
     fail "the window lost its minimum size: $(xprop -id "$window" WM_NORMAL_HINTS)"
 xdotool key EuroSign
-expect_picture "$(ref odd 3)" "after the euro sign"
+expect_window_picture "$(ref odd 3)" "after the euro sign"
 "$close_window" "$window" || fail "cannot ask the window to close"
 expect_end "exit 0" "after closing the window"
 
@@ -125,7 +104,7 @@ snapshots " " full 1280x1024 3 2
 snapshots "" screen - 3 1
 start_game --fullscreen
 [ "$(window_size)" = 1280x1024 ] || fail "fullscreen is $(window_size), not the screen"
-expect_picture "$(ref full 1)" "in fullscreen"
+expect_window_picture "$(ref full 1)" "in fullscreen"
 xdotool key Print
 for _ in $(seq 50); do
     [ -n "$(ls "$XDG_PICTURES_DIR")" ] && break
@@ -138,13 +117,13 @@ saved=("$XDG_PICTURES_DIR"/runes-*.png)
 title=$(xdotool getwindowname "$window")
 [ "$title" = "Rune Orvex - picture saved as ${saved[0]}" ] || fail "the title says '$title'"
 xdotool key space
-expect_picture "$(ref full 2)" "the key after PrintScreen"
+expect_window_picture "$(ref full 2)" "the key after PrintScreen"
 xdotool keydown alt+Return
 sleep 1  # the key repeats meanwhile
 xdotool keyup Return alt
 sleep 0.5
 [ "$(window_size)" = 1280x960 ] || fail "after Alt+Enter held down the window is $(window_size)"
-expect_picture "$(ref big 2)" "the key after PrintScreen, windowed again"
+expect_window_picture "$(ref big 2)" "the key after PrintScreen, windowed again"
 kill -TERM "$game_pid"
 expect_end "exit 143" "after SIGTERM"
 
@@ -210,7 +189,7 @@ grep -qx "runes: cannot open a window with SDL_VIDEODRIVER=bogus: SDL has no suc
 # connection: one line, status 1.
 start_game --scale 5
 [ "$(window_size)" = 1280x960 ] || fail "--scale 5 opened at $(window_size), not 1280x960"
-expect_picture "$(ref big 1)" "at the largest scale that fits"
+expect_window_picture "$(ref big 1)" "at the largest scale that fits"
 kill -9 "$xvfb_pid"
 xvfb_pid=
 expect_end "exit 1" "after losing the display"
@@ -233,7 +212,7 @@ read -r x y < <(xwininfo -id "$window" | awk '/Absolute upper-left X/ {x = $4} /
 ((x >= 0 && y >= 0 && x + 533 <= 640 && y + 400 <= 400)) || fail "the window lies at $x,$y, partly off the screen"
 xprop -id "$window" WM_NORMAL_HINTS | grep -q 'minimum size: 533 by 400' ||
     fail "the least size on a small screen: $(xprop -id "$window" WM_NORMAL_HINTS)"
-expect_picture "$(ref fitted 1)" "on a 640 x 400 screen"
+expect_window_picture "$(ref fitted 1)" "on a 640 x 400 screen"
 kill -TERM "$game_pid"
 expect_end "exit 143" "after SIGTERM on the small screen"
 

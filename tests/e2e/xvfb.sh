@@ -13,7 +13,7 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-source "$(dirname "${BASH_SOURCE[0]}")/find_window.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/x_window.sh"
 
 # Xvfb picks a free display number itself and writes it to fd 3.
 start_xvfb() {

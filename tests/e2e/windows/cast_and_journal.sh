@@ -4,7 +4,7 @@
 # by the other. Run by CTest: cast_and_journal.sh RUNES_COM LINUX_RUNES (77: skipped).
 set -u
 source "$(dirname "$0")/wine.sh"
-require_tools wine
+require_tools "$wine_packages" wine
 windows=$1
 linux=$2
 [ -x "$linux" ] || { echo "FAIL: $linux is not built (make build)"; exit 1; }

@@ -8,7 +8,7 @@
 # Run by CTest: console_in_tmux.sh RUNES_COM LINUX_RUNES CONSOLE_CLOSING (77: skipped).
 set -u
 source "$(dirname "$0")/wine.sh"
-require_tools wine tmux
+require_tools "$wine_packages" wine tmux
 windows=$1
 linux=$2
 closing=$3

@@ -6,7 +6,7 @@
 # Run by CTest: headless_scenarios.sh RUNES_COM LINUX_RUNES SAME_PICTURES (77: skipped).
 set -u
 source "$(dirname "$0")/wine.sh"
-require_tools wine
+require_tools "$wine_packages" wine
 windows=$1
 linux=$2
 same_pictures=$3

@@ -3,7 +3,7 @@
 # output: in_wine.sh PROGRAM ARGUMENTS... Run by CTest for the Windows unit tests.
 set -u
 source "$(dirname "$0")/wine.sh"
-require_tools wine
+require_tools "$wine_packages" wine
 # Through files: a process Wine starts and keeps must not hold CTest's output open.
 out=$(mktemp)
 err=$(mktemp)

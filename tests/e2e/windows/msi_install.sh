@@ -5,7 +5,7 @@
 # of it away again. Run by CTest: msi_install.sh MSI (77: skipped).
 set -u
 source "$(dirname "$0")/wine.sh"
-require_tools wine
+require_tools "$wine_packages" wine
 msi=$1
 [ -s "$msi" ] || { echo "FAIL: $msi is not built (make windows-package)"; exit 1; }
 work=$(mktemp -d)

@@ -7,7 +7,7 @@
 # Run by CTest: window_on_xvfb.sh RUNES_EXE RUNES_COM LINUX_RUNES X_CLOSE_WINDOW (77: skipped).
 set -u
 source "$(dirname "$0")/wine.sh"
-require_tools wine Xvfb xdotool xwininfo import compare
+require_tools "$wine_packages" wine Xvfb xdotool xwininfo import compare
 runes=$1
 console_program=$2
 linux=$3
@@ -44,21 +44,6 @@ start_game() {
     xdotool windowfocus --sync "$window" || fail "cannot focus the window"
 }
 
-window_size() { xwininfo -id "$window" | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w "x" h}'; }
-
-# Waits until the window shows exactly the picture.
-expect_picture() {
-    local differing=unknown
-    for _ in $(seq 100); do
-        if import -window "$window" "png:$work/shot.png" 2>/dev/null; then
-            differing=$(compare -metric AE "$work/shot.png" "$1" null: 2>&1)
-            [ "$differing" = 0 ] && return 0
-        fi
-        sleep 0.1
-    done
-    fail "$2: the window does not show $1 ($differing pixels differ)"
-}
-
 expect_end() {
     local status=unknown
     for _ in $(seq 100); do
@@ -79,10 +64,10 @@ snapshots "  3    7 " big 1280x960
 keys=(space space 3 space space space space 7)
 start_game
 [ "$(window_size)" = 1280x960 ] || fail "the window opened at $(window_size), not 1280x960"
-expect_picture "$(ref big 1)" "start-up"
+expect_window_picture "$(ref big 1)" "start-up"
 for ((i = 0; i < ${#keys[@]}; i++)); do
     xdotool key "${keys[i]}"
-    expect_picture "$(ref big $((i + 2)))" "after key $((i + 1)) (${keys[i]})"
+    expect_window_picture "$(ref big $((i + 2)))" "after key $((i + 1)) (${keys[i]})"
 done
 xdotool key space
 expect_end 0 "after the exit page's key"
@@ -94,11 +79,11 @@ snapshots "  <Up><Ctrl-C>" odd 1003x777
 snapshots "  <Up>" screen
 snapshots "  <Up><Ctrl-C>" full 1920x1200
 start_game
-expect_picture "$(ref big 1)" "start-up again"
+expect_window_picture "$(ref big 1)" "start-up again"
 xdotool windowsize --sync "$window" 1003 777
-expect_picture "$(ref odd 1)" "resized to 1003 x 777"
+expect_window_picture "$(ref odd 1)" "resized to 1003 x 777"
 xdotool key space space Up
-expect_picture "$(ref odd 4)" "at the invalid selection, resized"
+expect_window_picture "$(ref odd 4)" "at the invalid selection, resized"
 xdotool key Print
 for _ in $(seq 50); do
     [ -n "$(ls "$pictures" 2>/dev/null)" ] && break
@@ -114,11 +99,11 @@ case "$title" in
     *) fail "the title says '$title'" ;;
 esac
 xdotool key alt+Return
-expect_picture "$(ref full 4)" "fullscreen"
+expect_window_picture "$(ref full 4)" "fullscreen"
 xdotool key ctrl+c
-expect_picture "$(ref full 5)" "Ctrl+C, a key, in fullscreen"
+expect_window_picture "$(ref full 5)" "Ctrl+C, a key, in fullscreen"
 xdotool key alt+Return
-expect_picture "$(ref odd 5)" "windowed again at 1003 x 777"
+expect_window_picture "$(ref odd 5)" "windowed again at 1003 x 777"
 "$close_window" "$window" || fail "cannot ask the window to close"
 expect_end 0 "after closing the window"
 
@@ -132,7 +117,7 @@ said=$(wine_lines <"$work/stderr" | tr -d '\r')
 
 # runes.com with no platform option: the window, and the status when it closes.
 program=$console_program start_game
-expect_picture "$(ref big 1)" "runes.com's window"
+expect_window_picture "$(ref big 1)" "runes.com's window"
 "$close_window" "$window" || fail "cannot ask runes.com's window to close"
 expect_end 0 "after closing runes.com's window"
 

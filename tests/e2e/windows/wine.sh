@@ -1,7 +1,8 @@
 # What every Windows test shares: Wine's environment for the run's one prefix, the skip rule and
 # a filter for Wine's own lines. Sourced by the tests under tests/e2e/windows and by wine_prefix.sh.
 # Each test gets WINEPREFIX from CTest (the prefix that wine_prefix.sh start made for the run).
-source "$(dirname "${BASH_SOURCE[0]}")/../find_window.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../x_window.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../require_tools.sh"
 export WINEDEBUG=-all
 # Wine names the Windows programs' files in the Unix locale's character set: without a UTF-8 one
 # (LANG unset, as in CI) a name such as "été" cannot be made at all.
@@ -9,19 +10,8 @@ export LC_ALL=C.UTF-8
 # No downloads of Wine's .NET and HTML engines when a prefix starts.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
-# Exits 77 (skipped) with the reason when a tool is missing; in CI (CI=true) a missing tool fails.
-require_tools() {
-    local tool
-    for tool in "$@"; do
-        command -v "$tool" >/dev/null && continue
-        if [ "${CI:-}" = true ]; then
-            echo "FAIL: $tool is missing in CI (.ci/run installs it)"
-            exit 1
-        fi
-        echo "skipped: $tool is not installed (apt-get install wine wine64 xvfb xdotool tmux imagemagick wixl msitools)"
-        exit 77
-    done
-}
+# What the Windows tests need, for require_tools.
+wine_packages="wine wine64 xvfb xdotool tmux imagemagick wixl msitools"
 
 # The run's X server, which wine_prefix.sh started beside the prefix (none without Xvfb).
 use_run_display() {

@@ -7,7 +7,7 @@
 # otherwise wait for them to close.
 set -u
 source "$(dirname "$0")/wine.sh"
-require_tools wine wineserver
+require_tools "$wine_packages" wine wineserver
 action=$1
 export WINEPREFIX=$2
 case "$action" in
