@@ -110,34 +110,31 @@ grep -q 'runes needs at least 80 x 24; q quits' "$work/windows.txt" ||
 send q
 expect_status 0 "q in a console too small"
 
+# expect_alone NAME SECONDS STATUS LINE COMMAND: COMMAND in a console of its own, which ends within
+# SECONDS with STATUS, its standard error (Wine's lines left out) being the one line LINE.
+expect_alone() {
+    local name=$1 seconds=$2 status=$3 line=$4 command=$5
+    local server="runes-$name-$$"
+    started+=("$server")
+    tmux -L "$server" new-session -d -x 80 -y 25 \
+        "$command 2>'$work/$name.err'; echo \$? >'$work/$name.status'; sleep 60"
+    for _ in $(seq $((seconds * 10))); do
+        [ -s "$work/$name.status" ] && break
+        sleep 0.1
+    done
+    [ "$(cat "$work/$name.status" 2>/dev/null)" = "$status" ] ||
+        fail "$name ended with '$(cat "$work/$name.status" 2>/dev/null)', not $status"
+    local said
+    said=$(wine_lines <"$work/$name.err" | tr -d '\r')
+    [ "$said" = "$line" ] || fail "$name said: $said"
+}
+
 # The console closed while the game waits: one line, status 1.
-server="runes-closing-$$"
-started+=("$server")
-tmux -L "$server" new-session -d -x 80 -y 25 \
-    "wine '$closing' 2>'$work/closing.err'; echo \$? >'$work/closing.status'; sleep 60"
-for _ in $(seq 100); do
-    [ -s "$work/closing.status" ] && break
-    sleep 0.1
-done
-[ "$(cat "$work/closing.status" 2>/dev/null)" = 1 ] ||
-    fail "closing the console ended with '$(cat "$work/closing.status" 2>/dev/null)', not 1"
-said=$(wine_lines <"$work/closing.err" | tr -d '\r')
-[ "$said" = "runes: the console has closed; the game ends" ] || fail "closing the console said: $said"
+expect_alone closing 10 1 "runes: the console has closed; the game ends" "wine '$closing'"
 
 # No key for the idle exit's time (here 3 s): the console is given back, one line, status 1.
-server="runes-idle-$$"
-started+=("$server")
-tmux -L "$server" new-session -d -x 80 -y 25 \
-    "wine '$windows' --terminal --idle-exit 0.05 2>'$work/idle.err'; echo \$? >'$work/idle.status'; sleep 60"
-for _ in $(seq 200); do
-    [ -s "$work/idle.status" ] && break
-    sleep 0.1
-done
-[ "$(cat "$work/idle.status" 2>/dev/null)" = 1 ] ||
-    fail "--idle-exit 0.05 ended with '$(cat "$work/idle.status" 2>/dev/null)', not 1"
-said=$(wine_lines <"$work/idle.err" | tr -d '\r')
-[ "$said" = "runes: no key for 0.05 minutes: the game ended (--idle-exit 0.05)" ] ||
-    fail "--idle-exit 0.05 said: $said"
+expect_alone idle 20 1 "runes: no key for 0.05 minutes: the game ended (--idle-exit 0.05)" \
+    "wine '$windows' --terminal --idle-exit 0.05"
 
 # No console: one line, status 1.
 wine "$windows" --terminal </dev/null >"$work/none.out" 2>"$work/none.raw"
