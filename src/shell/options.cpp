@@ -177,4 +177,9 @@ Options parse_options(std::span<char const* const> arguments) {
     return options;
 }
 
+WindowSettings window_settings(Options const& options) {
+    return {options.scale, options.fullscreen ? StartMode::fullscreen : StartMode::windowed,
+            options.square_pixels ? PixelShape::square : PixelShape::tall, options.idle_exit};
+}
+
 }  // namespace runes

@@ -1,5 +1,5 @@
 // The command line: which platform shows the game and how. The game itself reads no options.
-// Parsed by shell/main; every user mistake becomes one UsageError line and exit status 2.
+// Parsed by shell/run; every user mistake becomes one UsageError line and exit status 2.
 #pragma once
 
 #include <filesystem>
@@ -11,6 +11,7 @@
 #include "display/idle_exit.hpp"
 #include "display/picture_layout.hpp"
 #include "display/platform.hpp"
+#include "display/window_settings.hpp"
 
 namespace runes {
 
@@ -41,5 +42,8 @@ public:
 
 // Takes argv without the program name.
 Options parse_options(std::span<char const* const> arguments);
+
+// How the options ask a window to open: every system's window takes the same.
+WindowSettings window_settings(Options const& options);
 
 }  // namespace runes

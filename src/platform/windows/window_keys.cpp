@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "platform/windows/virtual_keys.hpp"
+#include "text/key_codes.hpp"
 
 namespace runes {
 
@@ -15,8 +16,9 @@ KeyDecision WindowKeyTranslator::key_down(unsigned virtual_key, bool repeat, Hel
     if (held.alt && virtual_key == VK_RETURN)
         return repeat ? KeyDecision{} : KeyDecision{KeyAction::toggle_fullscreen, {}};
     if (std::optional<unsigned char> const fixed = fixed_key_code(virtual_key))
-        return {KeyAction::codes, std::string(1, static_cast<char>(held.alt ? 0 : *fixed))};
-    if (held.alt && !alt_gr) return {KeyAction::codes, std::string(1, '\0')};
+        return {KeyAction::codes,
+                std::string(1, static_cast<char>(held.alt ? k_key_none : *fixed))};
+    if (held.alt && !alt_gr) return {KeyAction::codes, std::string(1, k_key_none)};
     if (held.ctrl && !alt_gr)
         return {KeyAction::codes, std::string(1, static_cast<char>(control_key_code(virtual_key)))};
     return {KeyAction::typed_text, {}};

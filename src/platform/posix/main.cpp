@@ -1,0 +1,76 @@
+// The POSIX system's entry: its services, its platforms (the terminal, and the window when its
+// module is installed) and main, around shell's portable run.
+#include <cstddef>
+#include <memory>
+#include <span>
+
+#include "platform/posix/key_file.hpp"
+#include "platform/posix/posix_services.hpp"
+#include "platform/posix/snapshot_folder.hpp"
+#include "platform/posix/standard_output.hpp"
+#include "platform/posix/window_loader.hpp"
+#include "platform/terminal/terminal.hpp"
+#include "shell/run.hpp"
+#include "text/printable.hpp"
+
+namespace runes {
+namespace {
+
+std::unique_ptr<Platform> make_terminal_platform(Options const& options, Clock clock) {
+    if (!standard_streams_are_terminals())
+        throw PlatformExit(ExitStatus::platform_failed,
+                           "--terminal needs a terminal on standard input and output");
+    return std::make_unique<TerminalPlatform>(k_standard_input_fd, k_standard_output_fd,
+                                              terminal_traits_from_environment(), clock,
+                                              options.idle_exit);
+}
+
+// No platform named: the window when it is installed and a display can be reached, else this
+// terminal.
+std::unique_ptr<Platform> make_automatic_platform(Options const& options, Clock clock) {
+    try {
+        return load_window_platform(window_settings(options), clock);
+    } catch (PlatformExit const&) {
+        // No window module, no display named, or it cannot be reached: the terminal is next.
+    }
+    if (standard_streams_are_terminals()) return make_terminal_platform(options, clock);
+    throw PlatformExit(ExitStatus::platform_failed,
+                       "no display or terminal to play on; try 'runes --headless --keys SCRIPT'");
+}
+
+class PosixSystem final : public System {
+public:
+    SystemServices& services() override { return m_services; }
+
+    std::unique_ptr<Platform> make_platform(Options const& options, Clock clock) override {
+        if (options.platform == PlatformChoice::window)
+            return load_window_platform(window_settings(options), clock);
+        if (options.platform == PlatformChoice::terminal)
+            return make_terminal_platform(options, clock);
+        return make_automatic_platform(options, clock);
+    }
+
+    std::unique_ptr<KeySource> open_key_file(std::string const& name) override {
+        return runes::open_key_file(name);
+    }
+
+    std::unique_ptr<SnapshotFolder> open_snapshot_folder(
+        std::filesystem::path const& folder) override {
+        return runes::open_snapshot_folder(folder);
+    }
+
+    void tell(std::string const& message) override { report(message); }
+    std::string show(std::string const& text) override { return write_standard_output(text); }
+
+private:
+    PosixServices m_services;
+};
+
+}  // namespace
+}  // namespace runes
+
+int main(int argc, char** argv) {
+    runes::PosixSystem system;
+    return runes::run(std::span<char const* const>(argv + 1, static_cast<std::size_t>(argc - 1)),
+                      system);
+}
