@@ -1,9 +1,9 @@
 // What the game's commands need of the operating system: the clock, standard output and the
 // journal's file. Each system's entry file hands its own to shell's run; tests hand in a fake.
+// File names are UTF-8 text here, as the command line gives them, on every system.
 #pragma once
 
 #include <cstddef>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <span>
@@ -39,6 +39,9 @@ public:
     virtual std::size_t read(std::span<char> buffer) = 0;
 };
 
+// What a name stands for, in the words of a refusal.
+enum class NameUse { file, folder };
+
 class SystemServices {
 public:
     virtual ~SystemServices() = default;
@@ -49,10 +52,15 @@ public:
     // Writes all of `text` to standard output; empty on success, else the system's reason.
     virtual std::string write_output(std::string_view text) = 0;
     // Creates the journal (only its owner may read it) if missing; throws JournalFileError.
-    virtual std::unique_ptr<JournalAppender> append_to_journal(
-        std::filesystem::path const& path) = 0;
+    virtual std::unique_ptr<JournalAppender> append_to_journal(std::string const& path) = 0;
     // Throws JournalFileError.
-    virtual std::unique_ptr<JournalReader> read_journal(std::filesystem::path const& path) = 0;
+    virtual std::unique_ptr<JournalReader> read_journal(std::string const& path) = 0;
+    // Why this system would not make a file or folder under this very name, else empty: Windows
+    // refuses device names and the names it would change. Asked of the journal and the snapshot
+    // folder before anything is made.
+    virtual std::string unfit_name(std::string const& /*name*/, NameUse /*use*/) const {
+        return {};
+    }
 };
 
 inline constexpr std::size_t k_default_output_width = 72;

@@ -7,7 +7,6 @@
 #include "shell/journal.hpp"
 #include "shell/options.hpp"
 #include "shell/reading_text.hpp"
-#include "text/path_text.hpp"
 #include "text/printable.hpp"
 #include "text/time_text.hpp"
 
@@ -79,7 +78,7 @@ CastOptions parse_cast_options(std::span<char const* const> arguments) {
             once(options.journal.has_value(), name);
             std::string_view const file = value();
             if (file.empty()) throw UsageError("--journal needs a file name");
-            options.journal = path_from_utf8(file);
+            options.journal = std::string(file);
         } else {
             throw UsageError("'runes cast' takes 1, 3 or 6 and --format, --clock, --journal, not " +
                              quote(arguments[next - 1]));

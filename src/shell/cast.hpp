@@ -2,9 +2,9 @@
 // from the same clock, so it names the runes the game would. Called by shell/run.
 #pragma once
 
-#include <filesystem>
 #include <optional>
 #include <span>
+#include <string>
 
 #include "display/clock.hpp"
 #include "display/platform.hpp"
@@ -20,7 +20,7 @@ struct CastOptions {
     ReadingKind kind = ReadingKind::one_rune;
     CastFormat format = CastFormat::text;
     std::optional<TimeOfDay> clock;
-    std::optional<std::filesystem::path> journal;
+    std::optional<std::string> journal;
 };
 
 // The arguments after the word "cast"; throws UsageError.

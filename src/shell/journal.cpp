@@ -6,23 +6,24 @@
 
 #include "shell/journal_lines.hpp"
 #include "shell/options.hpp"
-#include "text/path_text.hpp"
 #include "text/printable.hpp"
 
 namespace runes {
 namespace {
 
-std::unique_ptr<JournalAppender> open_journal(std::filesystem::path const& path,
-                                              SystemServices& system) {
-    try {
-        return system.append_to_journal(path);
-    } catch (JournalFileError const& error) {
-        throw JournalError("cannot open the journal " + quote(utf8_of_path(path)) + ": " +
-                           error.what());
+std::unique_ptr<JournalAppender> open_journal(std::string const& path, SystemServices& system) {
+    std::string reason = system.unfit_name(path, NameUse::file);
+    if (reason.empty()) {
+        try {
+            return system.append_to_journal(path);
+        } catch (JournalFileError const& error) {
+            reason = error.what();
+        }
     }
+    throw JournalError("cannot open the journal " + quote(path) + ": " + reason);
 }
 
-std::filesystem::path parse_journal_arguments(std::span<char const* const> arguments) {
+std::string parse_journal_arguments(std::span<char const* const> arguments) {
     if (arguments.empty()) throw UsageError("'runes journal' needs the journal's FILE");
     std::string_view const file = arguments[0];
     if (file.starts_with("--") || file.empty())
@@ -30,7 +31,7 @@ std::filesystem::path parse_journal_arguments(std::span<char const* const> argum
     if (arguments.size() > 1)
         throw UsageError("'runes journal' takes one FILE; " + quote(arguments[1]) +
                          " is one too many");
-    return path_from_utf8(file);
+    return std::string(file);
 }
 
 int say(std::string const& message, ExitStatus status) {
@@ -65,8 +66,7 @@ void pass_whole_lines(std::string& pending, bool& dropping, JournalRead& read,
 
 }  // namespace
 
-JournalRecorder::JournalRecorder(std::filesystem::path const& path, Clock clock,
-                                 SystemServices& system)
+JournalRecorder::JournalRecorder(std::string const& path, Clock clock, SystemServices& system)
     : m_path(path), m_clock(clock), m_file(open_journal(path, system)) {}
 
 void JournalRecorder::record(Reading const& reading, LocalDateTime when) {
@@ -75,7 +75,7 @@ void JournalRecorder::record(Reading const& reading, LocalDateTime when) {
 
 std::string JournalRecorder::failure_message() const {
     if (m_file->failure().empty()) return {};
-    return "a reading could not be written to the journal " + quote(utf8_of_path(m_path)) + ": " +
+    return "a reading could not be written to the journal " + quote(m_path) + ": " +
            m_file->failure();
 }
 
@@ -94,7 +94,7 @@ JournalRead read_journal_lines(JournalReader& journal,
 }
 
 int run_journal(std::span<char const* const> arguments, SystemServices& system) {
-    std::filesystem::path path;
+    std::string path;
     try {
         path = parse_journal_arguments(arguments);
     } catch (UsageError const& error) {
@@ -110,18 +110,19 @@ int run_journal(std::span<char const* const> arguments, SystemServices& system) 
         if (write_failure.empty()) write_failure = system.write_output(listing.text);
     };
     try {
+        if (std::string const unfit = system.unfit_name(path, NameUse::file); !unfit.empty())
+            throw JournalFileError(unfit);
         std::unique_ptr<JournalReader> const journal = system.read_journal(path);
         skipped += read_journal_lines(*journal, list_lines).overlong_lines;
     } catch (JournalFileError const& error) {
-        return say("cannot read the journal " + quote(utf8_of_path(path)) + ": " + error.what(),
+        return say("cannot read the journal " + quote(path) + ": " + error.what(),
                    ExitStatus::platform_failed);
     }
     if (!write_failure.empty())
         return say("cannot write the list: " + write_failure, ExitStatus::platform_failed);
     if (skipped > 0)
         say("skipped " + std::to_string(skipped) + (skipped == 1 ? " line" : " lines") + " of " +
-                quote(utf8_of_path(path)) +
-                (skipped == 1 ? " that is not a reading" : " that are not readings"),
+                quote(path) + (skipped == 1 ? " that is not a reading" : " that are not readings"),
             ExitStatus::played);
     return exit_code(ExitStatus::played);
 }

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstddef>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <span>
@@ -26,7 +25,7 @@ public:
 class JournalRecorder final : public ReadingObserver {
 public:
     // Opens the journal before anything is drawn; throws JournalError.
-    JournalRecorder(std::filesystem::path const& path, Clock clock, SystemServices& system);
+    JournalRecorder(std::string const& path, Clock clock, SystemServices& system);
 
     // Appends the reading with the local date and time at which it finished.
     void reading_finished(Reading const& reading) override {
@@ -37,7 +36,7 @@ public:
     std::string failure_message() const;
 
 private:
-    std::filesystem::path m_path;
+    std::string m_path;
     Clock m_clock;
     std::unique_ptr<JournalAppender> m_file;
 };

@@ -8,7 +8,6 @@
 #include <string_view>
 #include <vector>
 
-#include "text/path_text.hpp"
 #include "text/printable.hpp"
 #include "text/time_text.hpp"
 
@@ -112,9 +111,9 @@ constexpr std::array k_option_rules = {
     OptionRule{"--keys",          Takes::value,   [](Options& o, std::string const& v) { o.key_script = v; }},
     OptionRule{"--keys-file",     Takes::value,   [](Options& o, std::string const& v) { o.key_file = non_empty(v, "--keys-file needs a file name, or '-' for standard input"); }},
     OptionRule{"--clock",         Takes::value,   [](Options& o, std::string const& v) { o.clock = parse_clock(v); }},
-    OptionRule{"--snapshots",     Takes::value,   [](Options& o, std::string const& v) { o.snapshot_dir = path_from_utf8(non_empty(v, "--snapshots needs a folder name")); }},
+    OptionRule{"--snapshots",     Takes::value,   [](Options& o, std::string const& v) { o.snapshot_dir = non_empty(v, "--snapshots needs a folder name"); }},
     OptionRule{"--snapshot-size", Takes::value,   [](Options& o, std::string const& v) { o.snapshot_size = parse_snapshot_size(v); }},
-    OptionRule{"--journal",       Takes::value,   [](Options& o, std::string const& v) { o.journal = path_from_utf8(non_empty(v, "--journal needs a file name")); }},
+    OptionRule{"--journal",       Takes::value,   [](Options& o, std::string const& v) { o.journal = non_empty(v, "--journal needs a file name"); }},
     OptionRule{"--idle-exit",     Takes::value,   [](Options& o, std::string const& v) { o.idle_exit = parse_idle_exit(v); }},
     OptionRule{"--scale",         Takes::value,   [](Options& o, std::string const& v) { o.scale = parse_scale(v); }},
     OptionRule{"--fullscreen",    Takes::nothing, [](Options& o, std::string const&) { o.fullscreen = true; }},

@@ -2,7 +2,6 @@
 // Parsed by shell/run; every user mistake becomes one UsageError line and exit status 2.
 #pragma once
 
-#include <filesystem>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -22,10 +21,10 @@ struct Options {
     std::optional<std::string> key_script;
     std::optional<std::string> key_file;  // "-": standard input
     std::optional<TimeOfDay> clock;
-    std::optional<std::filesystem::path> snapshot_dir;
+    std::optional<std::string> snapshot_dir;
     std::optional<Size> snapshot_size;  // the snapshots as the window shows them at that size
     // Every finished reading is appended to it, in a window, a terminal or headless.
-    std::optional<std::filesystem::path> journal;
+    std::optional<std::string> journal;
     // A terminal or window game that gets no key for this long ends (status 1).
     std::optional<IdleExit> idle_exit;
     int scale = 0;  // 0: the largest whole factor that fits

@@ -11,6 +11,7 @@
 #include "shell/journal.hpp"
 #include "shell/play.hpp"
 #include "shell/usage.hpp"
+#include "text/printable.hpp"
 
 namespace runes {
 namespace {
@@ -44,7 +45,19 @@ std::unique_ptr<Platform> make_platform(Options const& options, std::unique_ptr<
         snapshot_picture(options));
 }
 
+// A snapshot folder that the system would not make under its name, told before the journal or
+// anything else is made.
+std::string unfit_snapshot_folder(Options const& options, System& system) {
+    if (!options.snapshot_dir) return {};
+    std::string const unfit = system.services().unfit_name(*options.snapshot_dir, NameUse::folder);
+    return unfit.empty() ? unfit : folder_not_made_message(quote(*options.snapshot_dir), unfit);
+}
+
 int play_with_journal(Options const& options, std::unique_ptr<KeySource> keys, System& system) {
+    if (std::string const unfit = unfit_snapshot_folder(options, system); !unfit.empty()) {
+        system.tell(unfit);
+        return exit_code(ExitStatus::platform_failed);
+    }
     // The one clock of the run: every platform reads the time of day from it.
     Clock const clock = system.services().clock(options.clock);
     std::optional<JournalRecorder> journal;

@@ -3,7 +3,6 @@
 // hands it the system; tests hand it a fake.
 #pragma once
 
-#include <filesystem>
 #include <memory>
 #include <span>
 #include <string>
@@ -28,8 +27,7 @@ public:
     // The headless run's --keys-file (throws KeyScriptError) and --snapshot-dir (throws
     // PlatformExit).
     virtual std::unique_ptr<KeySource> open_key_file(std::string const& name) = 0;
-    virtual std::unique_ptr<SnapshotFolder> open_snapshot_folder(
-        std::filesystem::path const& folder) = 0;
+    virtual std::unique_ptr<SnapshotFolder> open_snapshot_folder(std::string const& folder) = 0;
     // One error line, on standard error or where this system shows it.
     virtual void tell(std::string const& message) = 0;
     // The help or the version text, on standard output or where this system shows it; empty

@@ -3,9 +3,12 @@
 #include "text/json.hpp"
 
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 
 #include "text/utf8.hpp"
 
@@ -88,6 +91,9 @@ void write_string(std::string& out, std::string_view text) {
     out += '"';
 }
 
+// Whole numbers, the only ones the game writes, as integers; any other in 17 significant
+// digits, which read back as the same double. The standard library's shortest form for doubles
+// would bring a sixth of a megabyte of tables into the Windows programs.
 void write_number(std::string& out, double number) {
     // JSON has no infinities or NaN; nothing here writes them, but null keeps the line valid.
     if (!std::isfinite(number)) {
@@ -95,8 +101,16 @@ void write_number(std::string& out, double number) {
         return;
     }
     char digits[32];
-    auto const result = std::to_chars(digits, digits + sizeof digits, number);
-    out.append(digits, result.ptr);
+    constexpr double k_exact_whole = 9007199254740992.0;  // 2^53
+    if (number == std::trunc(number) && std::fabs(number) < k_exact_whole) {
+        auto const result =
+            std::to_chars(digits, digits + sizeof digits, static_cast<std::int64_t>(number));
+        out.append(digits, result.ptr);
+        return;
+    }
+    // The C locale's decimal point: the programs never set another.
+    int const length = std::snprintf(digits, sizeof digits, "%.17g", number);
+    out.append(digits, static_cast<std::size_t>(length));
 }
 
 void write_value(std::string& out, JsonValue const& value) {
@@ -239,11 +253,11 @@ private:
             if (!take('+')) take('-');
             if (!take_digits()) return std::nullopt;
         }
-        double number = 0;
-        auto const [end, error] =
-            std::from_chars(m_text.data() + start, m_text.data() + m_at, number);
-        if (error != std::errc() || end != m_text.data() + m_at || !std::isfinite(number))
-            return std::nullopt;
+        // The text is strict JSON by now, which strtod reads as C does in the C locale.
+        std::string const digits(m_text.substr(start, m_at - start));
+        errno = 0;
+        double const number = std::strtod(digits.c_str(), nullptr);
+        if (errno == ERANGE || !std::isfinite(number)) return std::nullopt;
         return JsonValue(number);
     }
 

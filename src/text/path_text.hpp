@@ -1,9 +1,12 @@
-// File names as the command line gives them (UTF-8) and as messages print them, the same on every
-// system; and the name of a saved picture. Used by the command line, the journal, the windows
-// and the operating systems' file pieces.
+// File names as every interface passes them: UTF-8 text, as the command line gives them and
+// messages print them, the same on every system. Windows names files in UTF-16, whose lone
+// surrogates UTF-8 cannot write: such a name travels here in the surrogate's own three-byte form
+// (as WTF-8 does), so that it can be seen and refused rather than becoming U+FFFD unnoticed.
+// Used by the Windows side for every name it hands the system, and by the windows for the names
+// of saved pictures.
 #pragma once
 
-#include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -11,16 +14,18 @@
 
 namespace runes {
 
-// The path that the UTF-8 text names. The standard library would read a plain string in the
-// system's narrow encoding, which on Windows is neither UTF-8 nor what the user typed.
-std::filesystem::path path_from_utf8(std::string_view text);
+// Malformed UTF-8 (a lone surrogate's form too) becomes U+FFFD.
+std::u16string utf16_from_utf8(std::string_view text);
+// A lone surrogate becomes its three-byte form; every other character its UTF-8.
+std::string utf8_from_utf16(std::u16string_view text);
 
-// The path as UTF-8 text, for messages; on POSIX systems its bytes as they are.
-std::string utf8_of_path(std::filesystem::path const& path);
+// Whether the text is UTF-8 of characters only: no malformed byte and no lone surrogate, so that
+// utf16_from_utf8 keeps every character of it.
+bool is_well_formed_utf8(std::string_view text);
 
-// Where a window saves a picture taken at that moment: picture_name_at's first name in the folder
-// that is not taken yet.
-std::filesystem::path free_picture_path(std::filesystem::path const& folder,
-                                        LocalDateTime const& when);
+// The name under which a window saves a picture taken at that moment: picture_name_at's first
+// name that `taken` says is free (after 999 tries, the last one).
+std::string free_picture_name(LocalDateTime const& when,
+                              std::function<bool(std::string const& name)> const& taken);
 
 }  // namespace runes

@@ -30,7 +30,7 @@ TEST(CastOptions, OneRuneAsTextByDefaultElseWhatIsAsked) {
     EXPECT_EQ(all.kind, ReadingKind::six_rune);
     EXPECT_EQ(all.format, CastFormat::json);
     EXPECT_EQ(all.clock, (TimeOfDay{23, 59, 59, 50}));
-    EXPECT_EQ(all.journal, std::filesystem::path("my readings"));
+    EXPECT_EQ(all.journal, std::string("my readings"));
     EXPECT_EQ(parse({"3", "--format=text"}).kind, ReadingKind::three_rune);
     EXPECT_EQ(parse({"1"}).kind, ReadingKind::one_rune);
 }
@@ -64,11 +64,10 @@ TEST(CastOptions, MistakesAreUsageErrorsThatSayWhat) {
 }
 
 TEST(CastOptions, TheGameTakesTheJournalToo) {
-    EXPECT_EQ(parse_options(std::vector<char const*>{"--journal", "j"}).journal,
-              std::filesystem::path("j"));
+    EXPECT_EQ(parse_options(std::vector<char const*>{"--journal", "j"}).journal, std::string("j"));
     EXPECT_EQ(
         parse_options(std::vector<char const*>{"--headless", "--keys=1", "--journal=j"}).journal,
-        std::filesystem::path("j"));
+        std::string("j"));
     EXPECT_THROW(parse_options(std::vector<char const*>{"--journal="}), UsageError);
 }
 

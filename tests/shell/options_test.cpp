@@ -20,7 +20,7 @@ TEST(Options, HeadlessTakesKeysClockAndSnapshotsInEitherForm) {
     EXPECT_EQ(options.platform, PlatformChoice::headless);
     EXPECT_EQ(options.key_script, "12<Enter>");
     EXPECT_EQ(options.clock, (TimeOfDay{8, 9, 10, 11}));
-    EXPECT_EQ(options.snapshot_dir, std::filesystem::path("out"));
+    EXPECT_EQ(options.snapshot_dir, std::string("out"));
     EXPECT_EQ(parse({"--keys=", "--headless"}).key_script, "");
     EXPECT_EQ(parse({"--headless", "--keys-file", "-"}).key_file, "-");
     EXPECT_EQ(parse({"--keys-file=keys.txt", "--headless"}).key_file, "keys.txt");

@@ -101,6 +101,10 @@ std::optional<std::uint64_t> lock_holder(std::string_view text) {
     return process_number(text);
 }
 
+std::string folder_not_made_message(std::string const& quoted_folder, std::string const& reason) {
+    return "cannot create snapshot folder " + quoted_folder + ": " + reason;
+}
+
 std::string folder_in_use_message(std::string const& quoted_folder,
                                   std::optional<std::uint64_t> holder) {
     std::string message = "the snapshot folder " + quoted_folder + " is in use by another run";

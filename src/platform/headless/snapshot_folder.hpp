@@ -72,6 +72,9 @@ inline constexpr char k_snapshot_lock_name[] = ".runes-snapshots.lock";
 std::string lock_text(std::uint64_t process);
 std::optional<std::uint64_t> lock_holder(std::string_view text);
 
+// The one line for a folder that cannot be made, and why.
+std::string folder_not_made_message(std::string const& quoted_folder, std::string const& reason);
+
 // The one line for a run refused because another holds the folder.
 std::string folder_in_use_message(std::string const& quoted_folder,
                                   std::optional<std::uint64_t> holder);

@@ -17,7 +17,7 @@ namespace {
 // A second descriptor of the same regular file, for reading its last byte; -1 for a pipe or a
 // device, or when it cannot be read. Opened apart, as a pipe opened for reading too would never
 // tell us that its reader has gone.
-int open_for_reading(std::filesystem::path const& path, int append_fd) {
+int open_for_reading(std::string const& path, int append_fd) {
     struct stat appending {};
     if (::fstat(append_fd, &appending) != 0 || !S_ISREG(appending.st_mode)) return -1;
     int const fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
@@ -31,7 +31,7 @@ int open_for_reading(std::filesystem::path const& path, int append_fd) {
 
 }  // namespace
 
-JournalFile::JournalFile(std::filesystem::path const& path)
+JournalFile::JournalFile(std::string const& path)
     : m_fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600)) {
     if (m_fd < 0) throw JournalFileError(std::strerror(errno));
     m_read_fd = open_for_reading(path, m_fd);
@@ -83,7 +83,7 @@ char const* JournalFile::why_cut_short() const {
     return "the disk is full";
 }
 
-JournalFileReader::JournalFileReader(std::filesystem::path const& path)
+JournalFileReader::JournalFileReader(std::string const& path)
     : m_fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
     if (m_fd < 0) throw JournalFileError(std::strerror(errno));
 }

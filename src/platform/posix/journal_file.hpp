@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstddef>
-#include <filesystem>
 #include <span>
 #include <string>
 #include <string_view>
@@ -15,7 +14,7 @@ namespace runes {
 class JournalFile final : public JournalAppender {
 public:
     // Opens `path` for appending, creating it with mode 0600 if missing; throws JournalFileError.
-    explicit JournalFile(std::filesystem::path const& path);
+    explicit JournalFile(std::string const& path);
     ~JournalFile() override;
     JournalFile(JournalFile const&) = delete;
     JournalFile& operator=(JournalFile const&) = delete;
@@ -38,7 +37,7 @@ private:
 class JournalFileReader final : public JournalReader {
 public:
     // Throws JournalFileError.
-    explicit JournalFileReader(std::filesystem::path const& path);
+    explicit JournalFileReader(std::string const& path);
     ~JournalFileReader() override;
     JournalFileReader(JournalFileReader const&) = delete;
     JournalFileReader& operator=(JournalFileReader const&) = delete;

@@ -19,12 +19,11 @@ std::string PosixServices::write_output(std::string_view text) {
     return write_standard_output(text);
 }
 
-std::unique_ptr<JournalAppender> PosixServices::append_to_journal(
-    std::filesystem::path const& path) {
+std::unique_ptr<JournalAppender> PosixServices::append_to_journal(std::string const& path) {
     return std::make_unique<JournalFile>(path);
 }
 
-std::unique_ptr<JournalReader> PosixServices::read_journal(std::filesystem::path const& path) {
+std::unique_ptr<JournalReader> PosixServices::read_journal(std::string const& path) {
     return std::make_unique<JournalFileReader>(path);
 }
 

@@ -11,8 +11,8 @@ public:
     Clock clock(std::optional<TimeOfDay> fixed) const override;
     std::size_t output_width() const override;
     std::string write_output(std::string_view text) override;
-    std::unique_ptr<JournalAppender> append_to_journal(std::filesystem::path const& path) override;
-    std::unique_ptr<JournalReader> read_journal(std::filesystem::path const& path) override;
+    std::unique_ptr<JournalAppender> append_to_journal(std::string const& path) override;
+    std::unique_ptr<JournalReader> read_journal(std::string const& path) override;
 };
 
 }  // namespace runes

@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <system_error>
 #include <utility>
@@ -248,8 +249,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<SnapshotFolder> open_snapshot_folder(std::filesystem::path const& path) {
-    return std::make_unique<PosixSnapshotFolder>(path);
+std::unique_ptr<SnapshotFolder> open_snapshot_folder(std::string const& path) {
+    return std::make_unique<PosixSnapshotFolder>(fs::path(path));
 }
 
 }  // namespace runes

@@ -72,9 +72,12 @@ PicturesFolder pictures_folder(PicturesEnvironment const& environment) {
 }
 
 fs::path free_picture_path(fs::path const& folder, std::tm const& when) {
-    return free_picture_path(folder,
-                             LocalDateTime{{when.tm_year + 1900, when.tm_mon + 1, when.tm_mday},
-                                           {when.tm_hour, when.tm_min, when.tm_sec, 0}});
+    LocalDateTime const moment{{when.tm_year + 1900, when.tm_mon + 1, when.tm_mday},
+                               {when.tm_hour, when.tm_min, when.tm_sec, 0}};
+    return folder / free_picture_name(moment, [&folder](std::string const& name) {
+               std::error_code error;
+               return fs::exists(folder / name, error);
+           });
 }
 
 namespace {

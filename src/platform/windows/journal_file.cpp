@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/windows/device_names.hpp"
+#include "platform/windows/file_names.hpp"
 #include "platform/windows/wide_text.hpp"
 
 namespace runes {
@@ -56,11 +56,12 @@ private:
 };
 
 // A file, not a device: a console, a port or the null device would take the lines and keep none.
-HANDLE open_journal(std::filesystem::path const& path, DWORD access, DWORD disposition,
+HANDLE open_journal(std::string const& path, DWORD access, DWORD disposition,
                     SECURITY_ATTRIBUTES* security) {
-    if (names_a_device(path)) throw JournalFileError("it is a device name, not a file");
-    HANDLE const file = CreateFileW(path.c_str(), access, k_share_all, security, disposition,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (std::string const unfit = unfit_name(path, NameUse::file); !unfit.empty())
+        throw JournalFileError(unfit);
+    HANDLE const file = CreateFileW(wide_from_utf8(path).c_str(), access, k_share_all, security,
+                                    disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) throw JournalFileError(last_error_message());
     if (GetFileType(file) == FILE_TYPE_CHAR) {
         CloseHandle(file);
@@ -71,7 +72,7 @@ HANDLE open_journal(std::filesystem::path const& path, DWORD access, DWORD dispo
 
 }  // namespace
 
-JournalFile::JournalFile(std::filesystem::path const& path) {
+JournalFile::JournalFile(std::string const& path) {
     OwnerOnly owner_only;
     m_file =
         open_journal(path, FILE_APPEND_DATA | SYNCHRONIZE, OPEN_ALWAYS, owner_only.attributes());
@@ -91,7 +92,7 @@ bool JournalFile::append_line(std::string_view line) {
     return m_failure.empty();
 }
 
-JournalFileReader::JournalFileReader(std::filesystem::path const& path)
+JournalFileReader::JournalFileReader(std::string const& path)
     : m_file(open_journal(path, GENERIC_READ, OPEN_EXISTING, nullptr)) {}
 
 JournalFileReader::~JournalFileReader() {

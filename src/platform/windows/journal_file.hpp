@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstddef>
-#include <filesystem>
 #include <span>
 #include <string>
 #include <string_view>
@@ -16,8 +15,8 @@ namespace runes {
 class JournalFile final : public JournalAppender {
 public:
     // Opens `path` for appending, creating it readable by its owner only if missing; a device
-    // name (NUL, CON, COM1) is refused. Throws JournalFileError.
-    explicit JournalFile(std::filesystem::path const& path);
+    // name (NUL, CON, COM1) or a name Windows would change is refused. Throws JournalFileError.
+    explicit JournalFile(std::string const& path);
     ~JournalFile() override;
     JournalFile(JournalFile const&) = delete;
     JournalFile& operator=(JournalFile const&) = delete;
@@ -35,7 +34,7 @@ private:
 class JournalFileReader final : public JournalReader {
 public:
     // Throws JournalFileError.
-    explicit JournalFileReader(std::filesystem::path const& path);
+    explicit JournalFileReader(std::string const& path);
     ~JournalFileReader() override;
     JournalFileReader(JournalFileReader const&) = delete;
     JournalFileReader& operator=(JournalFileReader const&) = delete;

@@ -4,7 +4,6 @@
 #include <windows.h>
 
 #include "platform/windows/wide_text.hpp"
-#include "text/path_text.hpp"
 #include "text/printable.hpp"
 
 namespace runes {
@@ -55,7 +54,7 @@ std::unique_ptr<KeyFile> open_key_file(std::string const& name) {
             throw KeyScriptError("cannot read standard input: there is none");
         return std::make_unique<KeyFile>(name, std::make_unique<HandleBytes>(input, false));
     }
-    std::filesystem::path const path = path_from_utf8(name);
+    std::wstring const path = wide_from_utf8(name);
     DWORD const attributes = GetFileAttributesW(path.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
         throw KeyScriptError("cannot read " + key_file_description(name) + ": it is a folder");

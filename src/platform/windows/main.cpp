@@ -34,8 +34,7 @@ public:
         return runes::open_key_file(name);
     }
 
-    std::unique_ptr<SnapshotFolder> open_snapshot_folder(
-        std::filesystem::path const& folder) override {
+    std::unique_ptr<SnapshotFolder> open_snapshot_folder(std::string const& folder) override {
         return runes::open_snapshot_folder(folder);
     }
 

@@ -6,18 +6,20 @@
 
 #include "platform/headless/snapshot_folder.hpp"
 #include "platform/windows/wide_text.hpp"
-#include "text/path_text.hpp"
 
 namespace runes {
 namespace {
 
-HANDLE create_new(std::filesystem::path const& path) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+// Others may delete it while it is written: a run that is ending removes it so.
+HANDLE create_new(std::wstring const& path) {
+    auto const create = [&path] {
+        return CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    };
+    HANDLE file = create();
     if (file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS &&
         DeleteFileW(path.c_str()))
-        file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
+        file = create();
     return file;
 }
 
@@ -34,11 +36,14 @@ std::string write_all(HANDLE file, std::span<std::uint8_t const> bytes) {
 
 }  // namespace
 
-std::string write_file_whole(std::filesystem::path const& path,
+std::wstring temporary_path(std::wstring const& folder, std::string const& name) {
+    return path_in(folder, wide_from_utf8(temporary_name(name, GetCurrentProcessId())));
+}
+
+std::string write_file_whole(std::wstring const& folder, std::string const& name,
                              std::span<std::uint8_t const> bytes) {
-    std::filesystem::path const temporary =
-        path.parent_path() /
-        path_from_utf8(temporary_name(utf8_of_path(path.filename()), GetCurrentProcessId()));
+    std::wstring const temporary = temporary_path(folder, name);
+    std::wstring const path = path_in(folder, wide_from_utf8(name));
     HANDLE const file = create_new(temporary);
     if (file == INVALID_HANDLE_VALUE) return last_error_message();
     std::string failure = write_all(file, bytes);

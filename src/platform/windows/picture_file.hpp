@@ -4,14 +4,16 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <span>
 #include <string>
 
 namespace runes {
 
-// Empty on success, else the system's reason.
-std::string write_file_whole(std::filesystem::path const& path,
+// The temporary file that write_file_whole writes `name` in `folder` to first.
+std::wstring temporary_path(std::wstring const& folder, std::string const& name);
+
+// `name` in `folder`; empty on success, else the system's reason.
+std::string write_file_whole(std::wstring const& folder, std::string const& name,
                              std::span<std::uint8_t const> bytes);
 
 }  // namespace runes

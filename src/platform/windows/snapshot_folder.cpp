@@ -5,21 +5,18 @@
 
 #include <windows.h>
 
-#include <system_error>
 #include <vector>
 
 #include "display/platform.hpp"
-#include "platform/windows/device_names.hpp"
+#include "platform/windows/file_names.hpp"
 #include "platform/windows/picture_file.hpp"
 #include "platform/windows/png.hpp"
+#include "platform/windows/snapshot_ending.hpp"
 #include "platform/windows/wide_text.hpp"
-#include "text/path_text.hpp"
 #include "text/printable.hpp"
 
 namespace runes {
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr DWORD k_share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
@@ -42,15 +39,34 @@ private:
     HANDLE m_handle;
 };
 
+bool is_folder(std::wstring const& path) {
+    DWORD const attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// The folder and the parents it lacks; empty when made, or there already, else why not.
+std::string make_folders(std::wstring const& path) {
+    if (CreateDirectoryW(path.c_str(), nullptr)) return {};
+    DWORD error = GetLastError();
+    if (error == ERROR_PATH_NOT_FOUND) {
+        std::size_t const separator = path.find_last_of(L"\\/");
+        std::wstring const parent =
+            separator == std::wstring::npos ? L"" : path.substr(0, separator);
+        if (parent.empty() || parent == path) return system_message(error);
+        if (std::string const failure = make_folders(parent); !failure.empty()) return failure;
+        if (CreateDirectoryW(path.c_str(), nullptr)) return {};
+        error = GetLastError();
+    }
+    if (is_folder(path)) return {};  // there already, or a drive's root
+    return error == ERROR_ALREADY_EXISTS ? "it is a file, not a folder" : system_message(error);
+}
+
 // Made with its parents if missing, then held: others may read and write in it, not move it.
-HANDLE open_folder(fs::path const& path, std::string const& quoted) {
-    if (names_a_device(path))
-        fail("cannot create snapshot folder " + quoted + ": it is a device name, not a folder");
-    std::error_code error;
-    fs::create_directories(path, error);
-    if (error || !fs::is_directory(path))
-        fail("cannot create snapshot folder " + quoted + ": " +
-             (error ? error.message() : "not a folder"));
+HANDLE open_folder(std::string const& name, std::wstring const& path, std::string const& quoted) {
+    if (std::string const unfit = unfit_name(name, NameUse::folder); !unfit.empty())
+        fail(folder_not_made_message(quoted, unfit));
+    if (std::string const failure = make_folders(path); !failure.empty())
+        fail(folder_not_made_message(quoted, failure));
     HANDLE const folder =
         CreateFileW(path.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
@@ -60,7 +76,7 @@ HANDLE open_folder(fs::path const& path, std::string const& quoted) {
 }
 
 // The process number the holder wrote into its lock file, if it can be read.
-std::optional<std::uint64_t> holder_of(fs::path const& lock) {
+std::optional<std::uint64_t> holder_of(std::wstring const& lock) {
     Handle const file(CreateFileW(lock.c_str(), GENERIC_READ, k_share_all, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
     char text[32];
@@ -72,8 +88,8 @@ std::optional<std::uint64_t> holder_of(fs::path const& lock) {
 
 // Held while the run lives: no other run may open it for writing, and the system deletes it when
 // the run's handle closes, however the run ends.
-HANDLE lock_folder(fs::path const& folder, std::string const& quoted) {
-    fs::path const lock = folder / k_snapshot_lock_name;
+HANDLE lock_folder(std::wstring const& folder, std::string const& quoted) {
+    std::wstring const lock = path_in(folder, wide_from_utf8(k_snapshot_lock_name));
     HANDLE const file = CreateFileW(lock.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
                                     FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
                                     FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
@@ -100,9 +116,9 @@ bool writer_gone(std::uint64_t process) {
 
 // Only files and links with the names a run writes go; a link goes itself, never what it points
 // to. An entry that vanishes meanwhile (removed by its owner) is no fault.
-void remove_earlier_pictures(fs::path const& folder, std::string const& quoted) {
+void remove_earlier_pictures(std::wstring const& folder, std::string const& quoted) {
     WIN32_FIND_DATAW found{};
-    HANDLE const listing = FindFirstFileW((folder / L"*").c_str(), &found);
+    HANDLE const listing = FindFirstFileW(path_in(folder, L"*").c_str(), &found);
     if (listing == INVALID_HANDLE_VALUE)
         fail("cannot read snapshot folder " + quoted + ": " + last_error_message());
     do {
@@ -113,11 +129,11 @@ void remove_earlier_pictures(fs::path const& folder, std::string const& quoted) 
         if (folder_entry) continue;
         if (rule.what == EarlierEntry::removed_when_writer_gone && !writer_gone(rule.writer))
             continue;
-        fs::path const entry = folder / found.cFileName;
+        std::wstring const entry = path_in(folder, found.cFileName);
         if (!DeleteFileW(entry.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND) {
             std::string const why = last_error_message();
             FindClose(listing);
-            fail("cannot remove the earlier picture " + quote(utf8_of_path(entry)) + ": " + why);
+            fail("cannot remove the earlier picture " + quote(utf8_from_wide(entry)) + ": " + why);
         }
     } while (FindNextFileW(listing, &found));
     DWORD const ended = GetLastError();
@@ -128,42 +144,51 @@ void remove_earlier_pictures(fs::path const& folder, std::string const& quoted) 
 
 class WindowsSnapshotFolder final : public SnapshotFolder {
 public:
-    explicit WindowsSnapshotFolder(fs::path path)
-        : m_path(std::move(path)),
-          m_folder(open_folder(m_path, quoted())),
+    explicit WindowsSnapshotFolder(std::string const& name)
+        : m_name(name),
+          m_path(wide_from_utf8(name)),
+          m_folder(open_folder(m_name, m_path, quoted())),
           m_lock(lock_folder(m_path, quoted())) {
         remove_earlier_pictures(m_path, quoted());
     }
 
     std::string write_screen(std::string const& name, Screen const& screen) override {
         std::string const failure = m_encoder.encode_screen(screen, m_png);
-        return failure.empty() ? write_file_whole(m_path / path_from_utf8(name), m_png) : failure;
+        return failure.empty() ? write(name) : failure;
     }
     std::string write_picture(std::string const& name, std::span<std::uint32_t const> words,
                               Size size) override {
         std::string const failure = m_encoder.encode_picture(words, size, m_png);
-        return failure.empty() ? write_file_whole(m_path / path_from_utf8(name), m_png) : failure;
+        return failure.empty() ? write(name) : failure;
     }
     std::string rename(std::string const& from, std::string const& to) override {
-        fs::path const source = m_path / path_from_utf8(from);
-        fs::path const target = m_path / path_from_utf8(to);
+        std::wstring const source = path_in(m_path, wide_from_utf8(from));
+        std::wstring const target = path_in(m_path, wide_from_utf8(to));
         return MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)
                    ? std::string()
                    : last_error_message();
     }
-    std::string quoted() const override { return quote(utf8_of_path(m_path)); }
+    std::string quoted() const override { return quote(m_name); }
 
 private:
-    fs::path m_path;
+    // The last picture encoded, under `name`.
+    std::string write(std::string const& name) {
+        SnapshotEnding::Writing const writing(m_ending, temporary_path(m_path, name));
+        return write_file_whole(m_path, name, m_png);
+    }
+
+    std::string m_name;
+    std::wstring m_path;
     Handle m_folder;
     Handle m_lock;
     PngEncoder m_encoder;
     std::vector<std::uint8_t> m_png;  // the last picture's bytes, kept for the next one's room
+    SnapshotEnding m_ending;
 };
 
 }  // namespace
 
-std::unique_ptr<SnapshotFolder> open_snapshot_folder(std::filesystem::path const& path) {
+std::unique_ptr<SnapshotFolder> open_snapshot_folder(std::string const& path) {
     return std::make_unique<WindowsSnapshotFolder>(path);
 }
 

@@ -2,14 +2,15 @@
 // pictures, each picture written whole through the system's PNG encoder. Opened by main.
 #pragma once
 
-#include <filesystem>
 #include <memory>
+#include <string>
 
 #include "platform/headless/snapshot_folder.hpp"
 
 namespace runes {
 
-// Throws PlatformExit (status 1) when the folder cannot be made or cleared, or is a device name.
-std::unique_ptr<SnapshotFolder> open_snapshot_folder(std::filesystem::path const& path);
+// Throws PlatformExit (status 1) when the folder cannot be made or cleared, or is a device name
+// or a name Windows would change.
+std::unique_ptr<SnapshotFolder> open_snapshot_folder(std::string const& path);
 
 }  // namespace runes

@@ -1,29 +1,31 @@
-// MultiByteToWideChar and back with CP_UTF8; FormatMessageW for the reasons.
+// The portable UTF-16 conversion for every name; FormatMessageW for the reasons.
 #include "platform/windows/wide_text.hpp"
 
 #include <windows.h>
 
 #include <cstdio>
 
+#include "text/path_text.hpp"
+
 namespace runes {
 
+// wchar_t is UTF-16 on Windows, so the portable conversion's characters are the system's.
 std::wstring wide_from_utf8(std::string_view text) {
-    if (text.empty()) return {};
-    int const size = static_cast<int>(text.size());
-    int const length = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), length);
-    return wide;
+    std::u16string const wide = utf16_from_utf8(text);
+    return std::wstring(wide.begin(), wide.end());
 }
 
 std::string utf8_from_wide(std::wstring_view text) {
-    if (text.empty()) return {};
-    int const size = static_cast<int>(text.size());
-    int const length =
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
-    std::string utf8(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), size, utf8.data(), length, nullptr, nullptr);
-    return utf8;
+    return utf8_from_utf16(std::u16string(text.begin(), text.end()));
+}
+
+std::wstring path_in(std::wstring const& folder, std::wstring_view name) {
+    std::wstring path = folder;
+    // "C:" is the drive's current folder, which a separator would make its root.
+    bool const ends_open =
+        path.empty() || path.back() == L'\\' || path.back() == L'/' || path.back() == L':';
+    if (!ends_open) path += L'\\';
+    return path.append(name);
 }
 
 std::string system_message(unsigned long error) {

@@ -19,10 +19,8 @@
 namespace runes {
 namespace {
 
-namespace fs = std::filesystem;
-
 // The folder, or the system's reason why there is none.
-std::string pictures_folder(fs::path& folder) {
+std::string pictures_folder(std::wstring& folder) {
     wchar_t* path = nullptr;
     HRESULT const result = SHGetKnownFolderPath(FOLDERID_Pictures, KF_FLAG_CREATE, nullptr, &path);
     if (SUCCEEDED(result)) folder = path;
@@ -32,18 +30,27 @@ std::string pictures_folder(fs::path& folder) {
     return {};
 }
 
+bool exists(std::wstring const& path) {
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
 }  // namespace
 
 SavedPicture save_screen_picture(Screen const& screen, PngEncoder& encoder) {
     SavedPicture saved;
-    saved.failure = pictures_folder(saved.folder);
+    std::wstring folder;
+    saved.failure = pictures_folder(folder);
+    saved.folder = utf8_from_wide(folder);
     if (!saved.failure.empty()) return saved;
     std::vector<std::uint8_t> png;
     saved.failure = encoder.encode_screen(screen, png);
     if (!saved.failure.empty()) return saved;
-    fs::path const path = free_picture_path(saved.folder, read_windows_clock());
-    saved.failure = write_file_whole(path, png);
-    if (saved.failure.empty()) saved.path = path;
+    std::string const name =
+        free_picture_name(read_windows_clock(), [&folder](std::string const& name) {
+            return exists(path_in(folder, wide_from_utf8(name)));
+        });
+    saved.failure = write_file_whole(folder, name, png);
+    if (saved.failure.empty()) saved.path = utf8_from_wide(path_in(folder, wide_from_utf8(name)));
     return saved;
 }
 

@@ -2,7 +2,6 @@
 // knows it (SHGetKnownFolderPath), under a name made of the date and time. Used by the window.
 #pragma once
 
-#include <filesystem>
 #include <string>
 
 namespace runes {
@@ -11,9 +10,9 @@ class PngEncoder;
 class Screen;
 
 struct SavedPicture {
-    std::filesystem::path folder;  // where it went or was meant to go; empty when unknown
-    std::filesystem::path path;    // the picture, when it was saved
-    std::string failure;           // why not, else empty
+    std::string folder;   // where it went or was meant to go; empty when unknown
+    std::string path;     // the picture, when it was saved
+    std::string failure;  // why not, else empty
 };
 
 // The screen as displayed, 640 x 350, as runes-2026-12-24-183005.png (or -2, -3, ... while the

@@ -9,7 +9,6 @@
 #include "platform/windows/wide_text.hpp"
 #include "platform/windows/window_object.hpp"
 #include "platform/windows/window_picture.hpp"
-#include "text/path_text.hpp"
 
 namespace runes {
 namespace {
@@ -321,11 +320,11 @@ void WindowPlatform::toggle_fullscreen() {
 void WindowPlatform::save_screen() {
     if (!m_encoder) m_encoder.emplace();
     SavedPicture const saved = save_screen_picture(m_screen, *m_encoder);
-    std::string title = "Rune Orvex - picture saved as " + utf8_of_path(saved.path);
+    std::string title = "Rune Orvex - picture saved as " + saved.path;
     if (!saved.failure.empty())
         title = saved.folder.empty() ? "Rune Orvex - cannot save a picture: " + saved.failure
-                                     : "Rune Orvex - cannot save a picture in " +
-                                           utf8_of_path(saved.folder) + ": " + saved.failure;
+                                     : "Rune Orvex - cannot save a picture in " + saved.folder +
+                                           ": " + saved.failure;
     show_title(wide_from_utf8(title));
     SetTimer(m_window, k_title_timer, k_title_message_ms, nullptr);
 }
