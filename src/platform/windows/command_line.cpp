@@ -24,9 +24,8 @@ bool has_standard_error() {
     return error != nullptr && error != INVALID_HANDLE_VALUE;
 }
 
-void show_message_box(std::string_view text, MessageKind kind) {
-    UINT const icon = kind == MessageKind::error ? MB_ICONERROR : MB_ICONINFORMATION;
-    MessageBoxW(nullptr, wide_from_utf8(text).c_str(), L"Rune Orvex", MB_OK | icon);
+void show_error_box(std::string_view text) {
+    MessageBoxW(nullptr, wide_from_utf8(text).c_str(), L"Rune Orvex", MB_OK | MB_ICONERROR);
 }
 
 }  // namespace runes

@@ -14,8 +14,7 @@ std::vector<std::string> utf8_arguments();
 // Whether the program can speak on standard error (runes.exe from the desktop cannot).
 bool has_standard_error();
 
-// A message box titled "Rune Orvex": the help, or an error line, for a program without a console.
-enum class MessageKind { information, error };
-void show_message_box(std::string_view text, MessageKind kind);
+// A message box titled "Rune Orvex": an error line, for a program without a console.
+void show_error_box(std::string_view text);
 
 }  // namespace runes

@@ -11,6 +11,7 @@
 #include "platform/windows/key_file.hpp"
 #include "platform/windows/snapshot_folder.hpp"
 #include "platform/windows/standard_output.hpp"
+#include "platform/windows/text_window.hpp"
 #include "platform/windows/window_platform.hpp"
 #include "platform/windows/windows_services.hpp"
 #include "shell/run.hpp"
@@ -41,13 +42,14 @@ public:
     // runes.exe started from the desktop has no console to write to, so it shows the line in a
     // box.
     void tell(std::string const& message) override {
-        if (!has_standard_error()) return show_message_box(printable(message), MessageKind::error);
+        if (!has_standard_error()) return show_error_box(printable(message));
         report(message);
     }
 
+    // The help is too long for a message box: runes.exe from the desktop shows it in a window.
     std::string show(std::string const& text) override {
         if (has_standard_output()) return write_standard_output(text);
-        show_message_box(text, MessageKind::information);
+        show_text_window(text);
         return "";
     }
 

@@ -130,5 +130,38 @@ for refused in '--snapshots NUL' '--snapshots con.png' '--journal CON' '--journa
     fi
 done
 
+# One cause, one wording: a name too long for the file system is told in the system's words,
+# the same for the snapshot folder, the journal and the key file.
+long=$(printf 'n%.0s' $(seq 300))
+reasons=$(for option in --snapshots --journal --keys-file; do
+    keys=(--keys ' ')
+    [ "$option" = --keys-file ] && keys=()
+    wine "$windows" --headless "${keys[@]}" "$option" "$long" </dev/null 2>&1 >/dev/null |
+        wine_lines | tr -d '\r' | sed 's/.*: //'
+done | sort -u)
+[ "$(wc -l <<<"$reasons")" = 1 ] || fail "a name too long is told in more than one wording: $reasons"
+
+# Windows alone: names that Windows would change (a trailing blank or dot, in any part) are
+# refused in one line (status 1) before anything is made, the journal not either.
+mkdir names && cd names || exit 1
+for refused in '--snapshots|spdir ' '--snapshots|spdir.' '--snapshots|sp. /shots' \
+    '--journal|j.json.' '--journal|j.json '; do
+    option=${refused%%|*} name=${refused#*|}
+    other=(--journal j.json)
+    [ "$option" = --journal ] && other=(--snapshots shots)
+    wine "$windows" --headless --keys ' ' "${other[@]}" "$option" "$name" </dev/null \
+        >refused.out 2>refused.raw
+    status=$?
+    lines=$(wine_lines <refused.raw | tr -d '\r')
+    [ "$status" = 1 ] || fail "$option '$name' ended with $status, not 1"
+    if [ "$(wc -l <<<"$lines")" != 1 ] || [[ "$lines" != runes:*"a blank or a dot"* ]]; then
+        fail "$option '$name' said: $lines"
+    fi
+    made=$(ls -A | grep -v '^refused\.')
+    [ -z "$made" ] || fail "$option '$name' left: $made"
+    rm -rf ./*
+done
+cd .. || exit 1
+
 [ "$failures" = 0 ] || exit 1
 echo "every scenario gave the Linux build's pictures, messages and statuses"

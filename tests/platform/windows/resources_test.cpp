@@ -1,28 +1,17 @@
 // What each program carries: the Algiz icon at the sizes Windows asks for, the manifest, and a
-// version resource with the project's version. RUNES_PROGRAMS names the programs, separated by
-// ';' (set by CTest).
+// version resource with the project's version.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
-#include <cstdlib>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/windows/wide_text.hpp"
+#include "programs.hpp"
 
 namespace runes {
 namespace {
-
-std::vector<std::string> programs() {
-    std::vector<std::string> names;
-    char const* const listed = std::getenv("RUNES_PROGRAMS");
-    std::stringstream in(listed != nullptr ? listed : "");
-    for (std::string name; std::getline(in, name, ';');)
-        names.push_back(name);
-    return names;
-}
 
 std::wstring version_of(std::wstring const& program) {
     DWORD const size = GetFileVersionInfoSizeW(program.c_str(), nullptr);
