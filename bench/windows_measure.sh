@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The Windows programs measured: each program's size (stripped) and the package's; under Wine on
-# Xvfb at 1280 x 960, start to the title on the screen and key press to new picture beside the
-# Linux SDL window in the same run, and each window's peak memory.
+# The Windows programs measured: each program's size (stripped), what it is made of, and the
+# package's size; under Wine on Xvfb at 1280 x 960, start to the title on the screen and key
+# press to new picture beside the Linux SDL window in the same run, and each window's peak memory.
 # Run by make windows-measure: bench/windows_measure.sh WINDOWS_BUILD LINUX_BUILD
 # (PRESSES=100 by default).
 set -eu
@@ -25,6 +25,11 @@ echo "sizes (stripped, as packaged):"
 for file in "$stage/runes.exe" "$stage/runes.com" "$windows_build/$name.zip" "$windows_build/$name.msi"; do
     printf '  %-40s %9d bytes (%.2f MB)\n' "$(basename "$file")" "$(stat -c %s "$file")" \
         "$(echo "$(stat -c %s "$file") / 1048576" | bc -l)"
+done
+
+for program in runes.exe runes.com; do
+    echo "what $program is made of (its link map, by library):"
+    awk -f "$(dirname "$0")/link_map_sizes.awk" "$windows_build/$program.map"
 done
 
 start_xvfb 1920x1200x24
