@@ -33,7 +33,8 @@ msibuild "$build/$name.msi" -i "$build/package/Environment.idt" \
 
 # The installer's dialogs, which wixl does not write: a welcome with the licence, a progress, a
 # finish, and the end of a cancelled or failed setup (data/windows/installer, one table a file).
-# The licence is shown as the RTF its control takes: one paragraph a block of LICENSE.
+# The licence is shown as the RTF its control takes: one paragraph a block of LICENSE. The
+# removal is asked before the costing, which takes REMOVE into the features' states.
 export LICENCE_RTF
 LICENCE_RTF=$(awk 'BEGIN { printf "%s", "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Tahoma;}}\\f0\\fs16 " }
     { gsub(/[\\{}]/, "\\\\&") }
@@ -53,7 +54,7 @@ ui_sequence() { echo "INSERT INTO InstallUISequence (Action, Condition, Sequence
 property() { echo "INSERT INTO Property (Property, Value) VALUES ('$1', '$2')"; }
 msibuild "$build/$name.msi" "${imports[@]}" \
     -q "$(ui_sequence WelcomeDlg 'NOT Installed' 1230)" \
-    -q "$(ui_sequence MaintenanceDlg Installed 1240)" \
+    -q "$(ui_sequence MaintenanceDlg Installed 750)" \
     -q "$(ui_sequence ProgressDlg '' 1280)" \
     -q "$(ui_sequence ExitDlg '' -1)" \
     -q "$(ui_sequence UserExitDlg '' -2)" \

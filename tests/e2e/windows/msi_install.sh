@@ -6,7 +6,8 @@
 # and the game is installed for this user alone: both programs, the licence, the read-mes, a
 # Start-menu entry and the folder on the user's PATH, where cmd finds runes.com as `runes` and it
 # plays headless. A rebuild of the same version, installed quietly (/qn, which shows nothing),
-# replaces it, leaving one entry in the list of programs; the uninstall takes all of it away.
+# replaces it, leaving one entry in the list of programs. Opened again, the MSI offers to remove
+# it; that removal, and msiexec /x, take all of it away.
 # Run by CTest: msi_install.sh MSI (77: skipped).
 set -u
 source "$(dirname "$0")/wine.sh"
@@ -63,16 +64,26 @@ table "$msi" Control | grep -q "^WelcomeDlg"$'\t'"Licence.*Permission is hereby 
 attributes=$(table "$msi" Upgrade | awk -F '\t' '$7 == "WIX_UPGRADE_DETECTED" { print $5 }')
 [ $((attributes & 512)) = 512 ] || fail "the upgrade leaves the same version out ($attributes)"
 
-# The log names each dialog as it comes, which tells a finish from the progress before it; each
-# dialog is a window of its own, the newest the one not seen before.
+# msiexec /i MSI as a player opens it, with its dialogs. Its log names each dialog as it comes,
+# which tells a finish from the progress before it; each dialog is a window of its own, taken
+# once it is the one window of the setup and was not seen before.
 log="$work/setup.log"
-seen=" "
+open_with_dialogs() {
+    rm -f "$log"
+    seen=" "
+    wine msiexec /i "$1" /l*v "$(winepath -w "$log" 2>/dev/null)" </dev/null >/dev/null 2>&1 &
+    installer=$!
+}
+end_of_dialogs() {
+    wait "$installer"
+    local status=$?
+    installer=
+    [ "$status" = 0 ] || fail "msiexec /i with its dialogs ended with $status"
+}
 newest_window() {
     local found
-    for found in $(xdotool search --name "$title" 2>/dev/null); do
-        [[ "$seen" == *" $found "* ]] || { echo "$found"; return 0; }
-    done
-    return 1
+    found=$(xdotool search --name "$title" 2>/dev/null)
+    [ "$(wc -w <<<"$found")" = 1 ] && [[ "$seen" != *" $found "* ]] && echo "$found"
 }
 wait_for_dialog() {
     for _ in $(seq 300); do
@@ -98,8 +109,7 @@ press_enter() { xdotool windowfocus --sync "$window" key --window "$window" Retu
 
 wine reg add 'HKCU\Environment' /v PATH /t REG_EXPAND_SZ /d 'C:\tools' /f </dev/null >/dev/null 2>&1
 inventory >"$work/before.txt"
-wine msiexec /i "$msi" /l*v "$(winepath -w "$log" 2>/dev/null)" </dev/null >/dev/null 2>&1 &
-installer=$!
+open_with_dialogs "$msi"
 wait_for_dialog WelcomeDlg
 shoot welcome
 [ ! -e "$folder" ] || fail "the welcome had not been answered, yet the game was installed"
@@ -110,10 +120,7 @@ wait_for_dialog ExitDlg
 shoot finish
 [ -s "$folder/runes.exe" ] || fail "the finish came, but runes.exe is not installed"
 press_enter
-wait "$installer"
-status=$?
-installer=
-[ "$status" = 0 ] || fail "msiexec /i ended with $status"
+end_of_dialogs
 for file in runes.exe runes.com LICENSE.txt README.txt WINDOWS.txt; do
     [ -s "$folder/$file" ] || fail "$file was not installed in $folder"
 done
@@ -152,8 +159,24 @@ installer=
     fail "the programs installed are: $(installed_programs | tr '\n' ' ')"
 [ -s "$folder/runes.exe" ] || fail "the rebuilt MSI left no runes.exe"
 
-wine msiexec /x "$rebuilt" /qn </dev/null >/dev/null 2>&1 || fail "msiexec /x ended with $?"
-[ -z "$(installed_programs)" ] || fail "still listed after the uninstall: $(installed_programs)"
+# Opened again, the MSI offers to remove the game, and Remove takes all of it away.
+open_with_dialogs "$rebuilt"
+wait_for_dialog MaintenanceDlg
+shoot remove
+press_enter
+wait_for_dialog ProgressDlg
+wait_for_dialog ExitDlg
+shoot removed
+press_enter
+end_of_dialogs
+[ -z "$(installed_programs)" ] || fail "still listed after the removal: $(installed_programs)"
+inventory >"$work/after.txt"
+diff "$work/before.txt" "$work/after.txt" >"$work/left.txt" ||
+    fail "the removal left or took something: $(head -8 "$work/left.txt")"
+
+# And so does the uninstall of Apps and the console, msiexec /x.
+wine msiexec /i "$msi" /qn </dev/null >/dev/null 2>&1 || fail "msiexec /i /qn ended with $?"
+wine msiexec /x "$msi" /qn </dev/null >/dev/null 2>&1 || fail "msiexec /x ended with $?"
 inventory >"$work/after.txt"
 diff "$work/before.txt" "$work/after.txt" >"$work/left.txt" ||
     fail "the uninstall left or took something: $(head -8 "$work/left.txt")"
