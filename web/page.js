@@ -97,12 +97,12 @@ function stop(text, can_retry) {
     element("retry").hidden = !can_retry;
 }
 
-// The text of the page now on the screen, one paragraph a line: for screen readers, and on an
-// upright phone to read from its top.
-function show_text(rows) {
-    screen_rows = rows;
+// The text of the page now on the screen as the game reads it, one paragraph a line: for screen
+// readers, and on an upright phone to read from its top. The rows are for taps on the menu.
+function show_text({ rows, lines }) {
+    screen_rows = rows.split("\n");
     const text = element("screen-text");
-    text.replaceChildren(...rows.filter((row) => row !== "").map((row) => {
+    text.replaceChildren(...lines.split("\n").filter((row) => row !== "").map((row) => {
         const line = document.createElement("p");
         line.textContent = row;
         return line;
@@ -126,7 +126,7 @@ function show_page(text) {
         failed(error);  // not thrown on into the game, which then only waits
         return;
     }
-    show_text(text.split("\n"));
+    show_text(text);
     if (!title_shown) {
         performance.mark("runes title shown");
         title_shown = true;
@@ -143,9 +143,9 @@ const page = {
         if (asking === null) show_game(draw);
         else asking.then((reloading) => { if (!reloading && playing) show_game(draw); });
     },
-    present(text) {
-        page_text = text;
-        if (canvas_shown) show_page(text);
+    present(rows, lines) {
+        page_text = { rows, lines };
+        if (canvas_shown) show_page(page_text);
     },
     take_key: () => keys.take(),
     wait_key: () => keys.wait(),

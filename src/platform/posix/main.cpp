@@ -1,15 +1,20 @@
-// The POSIX system's entry: its services, its platforms (the terminal, and the window when its
-// module is installed) and main, around shell's portable run.
+// The POSIX system's entry: its services, its platforms (the terminal, plain text, and the
+// window when its module is installed) and main, around shell's portable run.
 #include <cstddef>
+#include <cstdlib>
 #include <memory>
+#include <optional>
 #include <span>
+#include <string>
 
 #include "platform/posix/key_file.hpp"
 #include "platform/posix/posix_services.hpp"
 #include "platform/posix/snapshot_folder.hpp"
 #include "platform/posix/standard_output.hpp"
+#include "platform/posix/text_streams.hpp"
 #include "platform/posix/window_loader.hpp"
 #include "platform/terminal/terminal.hpp"
+#include "platform/text/text_platform.hpp"
 #include "shell/run.hpp"
 #include "text/printable.hpp"
 
@@ -25,17 +30,35 @@ std::unique_ptr<Platform> make_terminal_platform(Options const& options, Clock c
                                               options.idle_exit);
 }
 
+std::unique_ptr<Platform> make_text_platform(Options const& options, Clock clock) {
+    return std::make_unique<TextPlatform>(std::make_unique<PosixTextStreams>(), clock,
+                                          options.idle_exit);
+}
+
+std::optional<std::string> variable(char const* name) {
+    char const* const value = std::getenv(name);
+    return value ? std::optional<std::string>(value) : std::nullopt;
+}
+
 // No platform named: the window when it is installed and a display can be reached, else this
-// terminal.
+// terminal, or plain lines where the terminal cannot show the picture.
 std::unique_ptr<Platform> make_automatic_platform(Options const& options, Clock clock) {
     try {
         return load_window_platform(window_settings(options), clock);
     } catch (PlatformExit const&) {
         // No window module, no display named, or it cannot be reached: the terminal is next.
     }
+    std::optional<std::string> const why = why_text_mode(
+        {variable("TERM"), variable("INSIDE_EMACS").has_value(), standard_input_is_terminal(),
+         standard_output_is_terminal()});
+    if (why) {
+        report(text_mode_chosen(*why));
+        return make_text_platform(options, clock);
+    }
     if (standard_streams_are_terminals()) return make_terminal_platform(options, clock);
     throw PlatformExit(ExitStatus::platform_failed,
-                       "no display or terminal to play on; try 'runes --headless --keys SCRIPT'");
+                       "no display or terminal to play on; try 'runes --text' or 'runes "
+                       "--headless --keys SCRIPT'");
 }
 
 class PosixSystem final : public System {
@@ -47,6 +70,7 @@ public:
             return load_window_platform(window_settings(options), clock);
         if (options.platform == PlatformChoice::terminal)
             return make_terminal_platform(options, clock);
+        if (options.platform == PlatformChoice::text) return make_text_platform(options, clock);
         return make_automatic_platform(options, clock);
     }
 
