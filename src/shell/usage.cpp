@@ -46,8 +46,8 @@ std::string exit_status_text(ExitStatus status) {
 }
 
 std::string usage_text() {
-    return R"(Usage: runes [--window | --terminal | --text] [WINDOW OPTIONS] [--clock HH:MM:SS.hh]
-             [--journal FILE] [--idle-exit MINUTES]
+    return R"(Usage: runes [--window | --terminal | --text] [WINDOW OPTIONS]
+             [--clock HH:MM:SS.hh] [--journal FILE] [--idle-exit MINUTES]
        runes --headless --keys SCRIPT [--clock HH:MM:SS.hh] [--snapshots DIR]
                        [--snapshot-size WIDTHxHEIGHT [--square-pixels]]
                        [--journal FILE]

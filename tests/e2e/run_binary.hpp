@@ -27,6 +27,8 @@ struct RunSettings {
     int output_fd = -1;                                    // standard output, when given
     // Bytes any file may grow to, SIGXFSZ ignored, so that a write past it fails (EFBIG).
     std::optional<std::uint64_t> file_size_limit = {};
+    // Changes to the environment: "NAME=VALUE" sets, "NAME" alone removes.
+    std::vector<std::string> environment = {};
 };
 
 std::string slurp(std::filesystem::path const& path);
