@@ -28,22 +28,27 @@ TextStreams::Outcome PosixTextStreams::read(std::string& bytes, int timeout_ms) 
         return Outcome::nothing_yet;
     std::array<char, 4096> buffer{};
     ssize_t const count = ::read(STDIN_FILENO, buffer.data(), buffer.size());
+    int const error = errno;
+    end_if_signalled();
     if (count > 0) {
         bytes.append(buffer.data(), static_cast<std::size_t>(count));
         return Outcome::bytes;
     }
-    if (count < 0 && (errno == EINTR || errno == EAGAIN)) return Outcome::nothing_yet;
+    if (count < 0 && (error == EINTR || error == EAGAIN)) return Outcome::nothing_yet;
     return Outcome::ended;  // the end of input, or an input that is gone
 }
 
 void PosixTextStreams::write(std::string_view text) {
     while (!text.empty()) {
         ssize_t const written = ::write(STDOUT_FILENO, text.data(), text.size());
+        int const error = errno;  // before the signal pipe's read sets its own
         end_if_signalled();
-        if (written < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (written < 0 && (error == EINTR || error == EAGAIN)) continue;
         if (written <= 0)
             throw PlatformExit(ExitStatus::platform_failed,
-                               "standard output has closed; the game ends");
+                               std::string("cannot write to standard output: ") +
+                                   (written < 0 ? std::strerror(error) : "it takes nothing") +
+                                   "; the game ends");
         text.remove_prefix(static_cast<std::size_t>(written));
     }
 }
