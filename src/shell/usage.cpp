@@ -14,7 +14,7 @@ namespace {
 // clang-format off
 constexpr std::array k_exit_statuses = {
     ExitStatusMeaning{ExitStatus::played,          "the player left through the exit page, closed the window, or quit a terminal too small for the game; cast or journal printed what was asked"},
-    ExitStatusMeaning{ExitStatus::platform_failed, "the platform failed: it could not start, the display or terminal was lost, no key came for --idle-exit MINUTES, a snapshot could not be written; the journal could not be opened or written, or standard output could not be written (the help too); or an unexpected error"},
+    ExitStatusMeaning{ExitStatus::platform_failed, "the platform failed: it could not start, the display or terminal was lost, standard input ended before the exit page (--text), no key came for --idle-exit MINUTES, a snapshot could not be written; the journal could not be opened or written, or standard output could not be written (the help too); or an unexpected error"},
     ExitStatusMeaning{ExitStatus::usage_error,     "a usage error: an unknown or repeated option, a bad key script, key file or clock, a bad argument of cast or journal; nothing is drawn (a script from a pipe is checked as it plays)"},
     ExitStatusMeaning{ExitStatus::script_ended,    "the key script of a headless run ran out while the game waited for a key"},
     ExitStatusMeaning{ExitStatus::by_signal,       "ended by signal N (130 for SIGINT, 143 for SIGTERM), the window closed or the terminal restored first"},
