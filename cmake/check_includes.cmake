@@ -49,7 +49,7 @@ set(places
   "src/platform/posix|display/ text/ platform/posix/ platform/headless/ platform/text/text_platform.hpp platform/window/window_module.hpp|posix png"
   "src/platform/window|display/ text/ platform/window/ platform/posix/ xdg-shell-client-protocol.h xdg-decoration-unstable-v1-client-protocol.h|posix window"
   "src/platform/web|display/ text/ platform/web/ platform/posix/system_clock.hpp|web"
-  "src/platform/windows|display/ text/ platform/windows/ platform/headless/ terminal-portable|windows"
+  "src/platform/windows|display/ text/ platform/windows/ platform/headless/ terminal-portable platform/text/text_platform.hpp|windows"
   # Each system's entry file: the one place above the shell, where a system's platforms meet run.
   "src/platform/posix/main.cpp|display/ text/ shell/ platform/posix/ platform/headless/ platform/terminal/ platform/text/|"
   "src/platform/windows/main.cpp|display/ text/ shell/ platform/windows/ platform/headless/ platform/text/|"
