@@ -42,6 +42,8 @@ bench: build
 	build/bench/bench_foundation
 	build/bench/bench_terminal
 	bench/terminal_wait.sh build/runes
+	build/bench/bench_text_latency build/runes tests/platform/text/whole_game.txt \
+	  tests/platform/text/whole_game_keys.txt
 
 # Many games at once on pseudo-terminals, then a few through sshd: make bench-sessions
 # SESSIONS="10 100 500" (bench/sessions.sh).
