@@ -154,8 +154,12 @@ double spent(Marks const& marks, std::string const& name, double until) {
 // program does not make is left out, and "other" is what lies between the steps.
 std::vector<std::pair<std::string, double>> steps(Marks const& marks) {
     double const screen = *first(marks, "on the screen");
+    // The frame sent: SDL's last update before the screen showed it, or the commit of the first
+    // Wayland buffer, flushed right after it is drawn (a buffer the window makes later, for a
+    // second configure while the compositor holds the first, only redraws the title bar).
     std::optional<double> sent = last_before(marks, "SDL_UpdateWindowSurface end", screen);
-    if (!sent) sent = last_before(marks, "wl_display_flush end", screen);
+    if (std::optional<double> const made = first(marks, "memfd_create end"))
+        sent = first(marks, "wl_display_flush end", *made);
     double const until = sent.value_or(screen);
     std::vector<std::pair<std::string, double>> found;
     double covered = 0;
@@ -179,13 +183,17 @@ std::vector<std::pair<std::string, double>> steps(Marks const& marks) {
          between(first(marks, "SDL_GetWindowSurface end"), sent));
     std::optional<double> const buffer = first(marks, "memfd_create begin");
     if (buffer) {
+        std::optional<double> const globals = last_before(marks, "wl_display_roundtrip end", *buffer);
+        auto keyboard = [&](double before) {
+            return spent(marks, "xkb_compose_table_new_from_locale", before) +
+                   spent(marks, "xkb_keymap_new_from_string", before);
+        };
         step("Wayland's start (connect, globals)",
-             between(first(marks, "wl_display_connect begin"),
-                     last_before(marks, "wl_display_roundtrip end", *buffer)));
-        step("the keyboard (compose table, keymap)",
-             spent(marks, "xkb_compose_table_new_from_locale", until) +
-                 spent(marks, "xkb_keymap_new_from_string", until));
-        step("buffers, scaling the first frame, sending it", between(buffer, sent));
+             between(first(marks, "wl_display_connect begin"), globals));
+        step("the keyboard (compose table, keymap)", keyboard(until));
+        step("the window, to the compositor's configure",
+             between(globals, buffer) - keyboard(*buffer));
+        step("the first buffer: made, drawn, sent", between(buffer, sent));
     }
     step("sent to on the screen", between(sent, screen));
     found.emplace_back("other (the program's own work, waits)", screen - covered);

@@ -6,7 +6,8 @@
 # against the plain program under XWayland, with the game's SDL window there beside them. Every
 # window is 1280 x 960. Needs xvfb and, for Wayland, weston and xwayland.
 # Run: bench/first_frame.sh [BUILD_DIR]   (RUNS=20; WM=openbox or WM=none for another window
-# manager than the tests' least one; DESKTOPS="x11 wayland")
+# manager than the tests' least one; DESKTOPS="x11 wayland"; BASELINE=OTHER_BUILD/runes adds
+# that build of the game beside them, to hold a change against)
 set -u
 build=$(realpath "${1:-build}")
 runs=${RUNS:-20}
@@ -16,6 +17,7 @@ probe=$build/bench/bench_first_frame_probe.so
 plain=$build/bench/bench_plain_sdl_window
 measure=$build/bench/bench_first_frame
 window_manager=${WM:-$build/tests/e2e/x_window_manager}
+baseline=${BASELINE:+$(realpath "$BASELINE")}
 source "$(dirname "$0")/../tests/e2e/xvfb.sh"
 weston_pid=
 trap 'kill -9 $weston_pid 2>/dev/null; cleanup' EXIT
@@ -36,7 +38,8 @@ for desktop in $desktops; do
         echo "== X11 (Xvfb), window manager: $(basename "$window_manager")"
         "$measure" --runs "$runs" "$probe" \
             -- "the game (SDL)" "$runes" --window \
-            -- "plain SDL" "$plain" 1280x960
+            -- "plain SDL" "$plain" 1280x960 \
+            ${baseline:+-- "the baseline (SDL)" "$baseline" --window}
         ;;
     wayland)
         start_xvfb 1500x1200x24
@@ -59,7 +62,9 @@ for desktop in $desktops; do
             -- "the game (its Wayland window)" DISPLAY= WAYLAND_DISPLAY=runes-first-frame \
             "$runes" --window \
             -- "plain SDL (XWayland)" DISPLAY="$xwayland" WAYLAND_DISPLAY= "$plain" 1280x960 \
-            -- "the game (SDL, XWayland)" DISPLAY="$xwayland" WAYLAND_DISPLAY= "$runes" --window
+            -- "the game (SDL, XWayland)" DISPLAY="$xwayland" WAYLAND_DISPLAY= "$runes" --window \
+            ${baseline:+-- "the baseline (its Wayland window)" DISPLAY= \
+                WAYLAND_DISPLAY=runes-first-frame "$baseline" --window}
         kill "$weston_pid" && wait "$weston_pid" 2>/dev/null
         weston_pid=
         ;;

@@ -77,26 +77,26 @@ Size WindowPlatform::usable_area() const {
     return {usable.w, usable.h};
 }
 
-Size WindowPlatform::opening_size() const {
-    return opening_window_size(m_settings, usable_area());
-}
-
+// Everything the window manager needs is set before the window is shown: once it is on its way,
+// each question to the display waits for the map (on XWayland, for the compositor's). The first
+// frame is the game's first page, which present() draws.
 void WindowPlatform::enter_graphics() {
     if (m_window) return;
-    Size const size = opening_size();
-    Uint32 flags = SDL_WINDOW_RESIZABLE;
+    Size const usable = usable_area();
+    Size const size = opening_window_size(m_settings, usable);
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
     if (m_settings.start_mode == StartMode::fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     m_window.reset(SDL_CreateWindow(k_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                     size.width, size.height, flags));
     if (!m_window) fail("cannot open a window");
-    Size const least = least_window_size(usable_area(), m_settings.pixel_shape);
+    Size const least = least_window_size(usable, m_settings.pixel_shape);
     SDL_SetWindowMinimumSize(m_window.get(), least.width, least.height);
+    SDL_ShowWindow(m_window.get());
     m_connection.emplace(m_window.get());
     if (m_connection->fd() >= 0) m_signals.emplace(ending_signals());
     // X11 only: the window system's own key events tell presses an input method composed from.
     if (m_connection->is_x11()) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     SDL_StartTextInput();
-    show({0, 0}, Redraw::whole);
 }
 
 void WindowPlatform::present(Screen const& screen) {
