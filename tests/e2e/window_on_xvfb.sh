@@ -185,6 +185,13 @@ status=$?
 grep -qx "runes: cannot open a window with SDL_VIDEODRIVER=bogus: SDL has no such video driver (it has x11.*)" \
     "$work/stderr" || fail "SDL_VIDEODRIVER=bogus said '$(cat "$work/stderr")'"
 
+# No X server at the display named: why, in the same line.
+DISPLAY=:65000 WAYLAND_DISPLAY= "$runes" --window 2>"$work/stderr"
+status=$?
+[ "$status" = 1 ] || fail "DISPLAY=:65000 ended with $status"
+[ "$(cat "$work/stderr")" = "runes: cannot open a window on the display ':65000' (DISPLAY): no X server answers there (there is no socket /tmp/.X11-unix/X65000)" ] ||
+    fail "DISPLAY=:65000 said '$(cat "$work/stderr")'"
+
 # A scale larger than the screen: one line, and the largest that fits. Then a lost display
 # connection: one line, status 1.
 start_game --scale 5

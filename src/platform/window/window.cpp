@@ -15,6 +15,7 @@
 
 #include "platform/window/window_drivers.hpp"
 #include "platform/window/window_screenshot.hpp"
+#include "platform/window/x_display.hpp"
 #include "text/printable.hpp"
 
 namespace runes {
@@ -25,6 +26,14 @@ constexpr std::chrono::seconds k_title_message_time{4};
 // SDL makes key repeats on Wayland itself, when it is asked for events: ask often while a key
 // is held down, never otherwise.
 constexpr int k_held_key_wait_ms = 20;
+
+// Why the X display that DISPLAY names cannot be used, once SDL's X11 driver could not start
+// on it: SDL says only that it has no video device.
+std::string x_display_reason(VideoEnvironment const& environment) {
+    if (environment.display == nullptr || *environment.display == '\0') return "";
+    std::string const why = x_display_unreachable(x_display_address(environment.display));
+    return why.empty() ? "the X server there refused the connection" : why;
+}
 
 [[noreturn]] void fail(std::string const& what) {
     throw PlatformExit(ExitStatus::platform_failed, what + ": " + SDL_GetError());
@@ -53,7 +62,9 @@ SdlVideo::SdlVideo() {
         std::vector<std::string> known;
         for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i)
             known.emplace_back(SDL_GetVideoDriver(i));
-        std::string const why = unreachable_display(environment, drivers, SDL_GetError(), known);
+        std::string const why =
+            unreachable_display(environment, drivers, SDL_GetError(), known,
+                                drivers == "x11" ? x_display_reason(environment) : "");
         SDL_Quit();
         throw PlatformExit(ExitStatus::platform_failed, why);
     }
