@@ -105,6 +105,7 @@ using NativeServices = WindowsServices;
 // What the platforms share with main for the whole run: the console's modes and code pages.
 struct PlatformSupport {
     ConsoleSession console;
+    std::string why_not_the_window;  // plain runes always opens the window here
 };
 
 std::unique_ptr<Platform> make_terminal_platform(Options const& options, Clock clock,
@@ -126,7 +127,9 @@ std::unique_ptr<Platform> make_automatic_platform(Options const& options, Clock 
 
 using NativeServices = PosixServices;
 
-struct PlatformSupport {};
+struct PlatformSupport {
+    std::string why_not_the_window;  // said once the game is over, when plain runes fell back
+};
 
 std::unique_ptr<Platform> make_terminal_platform(Options const& options, Clock clock,
                                                  PlatformSupport&) {
@@ -143,17 +146,20 @@ std::unique_ptr<Platform> make_window_platform(Options const& options, Clock clo
 }
 
 // No platform named: the window when it is installed and a display can be reached, else this
-// terminal.
+// terminal; why the window did not open is told at the end, never on the game's screen.
 std::unique_ptr<Platform> make_automatic_platform(Options const& options, Clock clock,
                                                   PlatformSupport& support) {
-    try {
-        return make_window_platform(options, clock);
-    } catch (PlatformExit const&) {
-        // No window module, no display named, or it cannot be reached: the terminal is next.
+    std::string why_not;
+    if (std::unique_ptr<Platform> window =
+            load_window_platform_if_any(window_settings(options), clock, why_not))
+        return window;
+    if (standard_streams_are_terminals()) {
+        if (!why_not.empty()) support.why_not_the_window = "played in the terminal: " + why_not;
+        return make_terminal_platform(options, clock, support);
     }
-    if (standard_streams_are_terminals()) return make_terminal_platform(options, clock, support);
     throw PlatformExit(ExitStatus::platform_failed,
-                       "no display or terminal to play on; try 'runes --headless --keys SCRIPT'");
+                       (why_not.empty() ? "no display or" : why_not + ", and no") +
+                           " terminal to play on; try 'runes --headless --keys SCRIPT'");
 }
 
 #endif
@@ -205,6 +211,7 @@ int play(Options const& options, std::unique_ptr<KeySource> keys, SystemServices
         message = error.what();
     }
     if (!message.empty()) tell(message);
+    if (!support.why_not_the_window.empty()) tell(support.why_not_the_window);
     // A lost journal line never stopped the game; it is told once, at the end.
     if (journal && !journal->failure_message().empty()) {
         tell(journal->failure_message());
