@@ -13,12 +13,14 @@ int main(int argc, char** argv) {
         std::fputs("usage: bench_plain_sdl_window WIDTHxHEIGHT\n", stderr);
         return 2;
     }
-    // The window surface in the X server's shared memory, as the game draws, not through OpenGL.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "bench_plain_sdl_window: %s\n", SDL_GetError());
         return 1;
     }
+    // On X11 the window surface in the X server's shared memory, as the game draws, not through
+    // OpenGL (SDL's other drivers have no surface of their own).
+    if (SDL_strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0)
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_Window* const window = SDL_CreateWindow("plain SDL", SDL_WINDOWPOS_CENTERED,
                                                 SDL_WINDOWPOS_CENTERED, width, height, 0);
     SDL_Surface* const surface = window != nullptr ? SDL_GetWindowSurface(window) : nullptr;

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Checks the freshly built packages: lintian finds no error or warning in either, runes depends on
-# libpng and runes-window on SDL2, and each ships its copyright file and changelog. Then installs
-# them with apt-get, one after the other, and plays each: runes alone (no recommends) must pull in
-# no X, audio or Wayland library, play headless and say in one line that it has no window; with
-# runes-window it plays in a window on Xvfb (when installed). Removes both at the end.
+# libpng and runes-window on SDL2 (and recommends the frame of SDL's Wayland window), and each
+# ships its copyright file and changelog. Then installs them with apt-get, one after the other,
+# and plays each: runes alone (no recommends) must pull in no X, audio or Wayland library, play
+# headless and say in one line that it has no window; with runes-window it plays in a window on
+# Xvfb (when installed). Removes both at the end.
 # Needs root or sudo. Used by `make package-test`.
 set -euo pipefail
 usage="usage: tools/check_package.sh [BUILD_DIR]   (default: build)"
@@ -29,6 +30,9 @@ say "$(basename "$window") depends on: $(dpkg-deb -f "$window" Depends)"
 # The Depends lines come from dpkg-shlibdeps; a build that lost them would pass everything below.
 dpkg-deb -f "$program" Depends | grep -q '\blibpng' || fail "runes does not depend on libpng"
 dpkg-deb -f "$window" Depends | grep -q '\blibsdl2' || fail "runes-window does not depend on SDL2"
+# SDL's Wayland window has a frame only through libdecor's plugin, which SDL leaves out.
+dpkg-deb -f "$window" Recommends | grep -q '\blibdecor-0-plugin-1-cairo\b' ||
+    fail "runes-window does not recommend libdecor-0-plugin-1-cairo"
 # With the Wayland window built in, its own libraries are declared too.
 if dpkg-deb -c "$window" | grep -c 'runes-window-sdl\.so$' >/dev/null; then
     for library in libwayland-client0 libxkbcommon0; do
