@@ -176,7 +176,8 @@ std::vector<std::pair<std::string, double>> steps(Marks const& marks) {
          spent(marks, "dlopen runes-window.so", until) +
              spent(marks, "dlopen runes-window-sdl.so", until));
     step("SDL's start", spent(marks, "SDL_Init", until) + spent(marks, "SDL_InitSubSystem", until));
-    step("SDL's window and its map", spent(marks, "SDL_CreateWindow", until));
+    step("SDL's window and its map",
+         spent(marks, "SDL_CreateWindow", until) + spent(marks, "SDL_ShowWindow", until));
     step("the window surface", between(first(marks, "SDL_GetWindowSurface begin"),
                                        first(marks, "SDL_GetWindowSurface end")));
     step("scaling the first frame and sending it",

@@ -114,6 +114,13 @@ void* SDL_CreateWindow(char const* title, int x, int y, int w, int h, unsigned f
         "SDL_CreateWindow", k_sdl, title, x, y, w, h, flags);
 }
 
+void SDL_ShowWindow(void* window) {
+    auto const show = real<void (*)(void*)>("SDL_ShowWindow", k_sdl);
+    mark("SDL_ShowWindow begin");
+    show(window);
+    mark("SDL_ShowWindow end");
+}
+
 void* SDL_GetWindowSurface(void* window) {
     return timed<void* (*)(void*)>("SDL_GetWindowSurface", k_sdl, window);
 }
