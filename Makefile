@@ -107,10 +107,12 @@ web: build-web/CMakeCache.txt
 web-icons: build
 	for size in 32 192 512; do build/tools/runes-make-icon web/icons/runes-$$size.png $$size; done
 
-# The page in headless chromium against the native headless snapshots, and the key table.
+# The page in headless chromium against the native headless snapshots, and the key table. In CI
+# a test file whose tools are missing fails at once (harness.mjs); this also fails on any test or
+# suite that skipped, which the runner's "# skipped" leaves out for suites.
 web-test: build web tests/web/node_modules/.package-lock.json
 	cd tests/web && node --test | tee ../../build-web/web-test-summary.txt; status=$${PIPESTATUS[0]}; \
-	  if [ "$${CI:-}" = true ] && ! grep -q '^# skipped 0$$' ../../build-web/web-test-summary.txt; then \
+	  if [ "$${CI:-}" = true ] && grep -q '# SKIP' ../../build-web/web-test-summary.txt; then \
 	    echo "In CI no browser test may skip: .ci/run installs what each one needs."; status=1; fi; \
 	  exit $$status
 

@@ -1,5 +1,5 @@
 // Opens the window module when the window is chosen, so that a program without it (a server's
-// terminal install) maps no SDL, X, Wayland or audio library. Used by shell/main.
+// terminal install) maps no SDL, X, Wayland or audio library. Used by the POSIX entry file.
 #pragma once
 
 #include <memory>
