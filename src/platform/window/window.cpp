@@ -88,9 +88,9 @@ Size WindowPlatform::usable_area() const {
     return {usable.w, usable.h};
 }
 
-// Everything the window manager needs is set before the window is shown: once it is on its way,
-// each question to the display waits for the map (on XWayland, for the compositor's). The first
-// frame is the game's first page, which present() draws.
+// The least size is set before the window is shown, so that the window manager has it at the
+// map, and the desktop's area is asked once (once the map is on its way, every question to the
+// display waits behind it). The first frame is the game's first page, which present() draws.
 void WindowPlatform::enter_graphics() {
     if (m_window) return;
     Size const usable = usable_area();
