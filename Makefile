@@ -12,7 +12,7 @@ export NODE_PATH := /usr/share/nodejs
 
 .PHONY: all build run test sanitize bench bench-sessions fuzz font-sheet pictures reference-digests package \
         package-test web web-icons web-test web-measure windows windows-package windows-test \
-        windows-icon windows-measure clean
+        windows-icon windows-measure window-measure clean
 
 all: build
 
@@ -44,6 +44,12 @@ bench: build
 	bench/terminal_wait.sh build/runes
 	build/bench/bench_text_latency build/runes tests/platform/text/whole_game.txt \
 	  tests/platform/text/whole_game_keys.txt
+
+# The window's first frame, step by step, beside a plain SDL program on Xvfb and in a nested
+# Weston (bench/first_frame.sh), then the scaler's tables and a first scale at the window's size.
+window-measure: build
+	bench/first_frame.sh build
+	build/bench/bench_window_scaling --benchmark_filter='(PrecomputeForASize|WholeFrame)/width:(1280|2560)/'
 
 # Many games at once on pseudo-terminals, then a few through sshd: make bench-sessions
 # SESSIONS="10 100 500" (bench/sessions.sh).

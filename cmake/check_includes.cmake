@@ -17,8 +17,8 @@ set(k_standard_headers
 
 # The system headers of each system and library, by the name the table below gives them; a name
 # ending in '/' stands for every header under it.
-set(k_system_posix dirent.h dlfcn.h fcntl.h poll.h signal.h sys/file.h sys/ioctl.h sys/mman.h
-    sys/resource.h sys/stat.h termios.h unistd.h)
+set(k_system_posix dirent.h dlfcn.h fcntl.h netdb.h poll.h signal.h sys/file.h sys/ioctl.h
+    sys/mman.h sys/resource.h sys/socket.h sys/stat.h sys/un.h termios.h unistd.h)
 set(k_system_png png.h zlib.h emmintrin.h tmmintrin.h)
 set(k_system_window SDL.h SDL_syswm.h wayland-client.h xkbcommon/ linux/input-event-codes.h)
 set(k_system_web emscripten.h)

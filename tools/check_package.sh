@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks the freshly built packages: each depends on what its files need (the packages of the
 # libraries they link with, and runes-window on the runes program of its version), as dpkg
-# finds when it installs the package alone into an empty root; lintian finds no error or warning
-# in either, and each ships its copyright file and changelog. Then installs
+# finds when it installs the package alone into an empty root, and runes-window recommends the
+# frame of SDL's Wayland window; lintian finds no error or warning in either, and each ships its
+# copyright file and changelog. Then installs
 # them with apt-get, one after the other, and plays each: runes alone (no recommends) must pull in
 # no X, audio or Wayland library, play headless and say in one line that it has no window; with
 # runes-window it plays in a window on Xvfb (when installed). Removes both at the end.
@@ -83,6 +84,9 @@ done
 # The module works only with the program of its own version.
 dpkg-deb -f "$window" Depends | grep -q "^runes (= $version)\|, runes (= $version)" ||
     fail "runes-window does not depend on runes (= $version)"
+# SDL's Wayland window has a frame only through libdecor's plugin, which SDL leaves out.
+dpkg-deb -f "$window" Recommends | grep -q '\blibdecor-0-plugin-1-cairo\b' ||
+    fail "runes-window does not recommend libdecor-0-plugin-1-cairo"
 for deb in "$program" "$window"; do
     name=$(dpkg-deb -f "$deb" Package)
     docs=$(mktemp -d)
