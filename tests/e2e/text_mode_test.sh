@@ -82,6 +82,19 @@ ends_and_journal() {
         "$work/full.err" || fail full "said: $(cat "$work/full.err")"
 }
 
+# Plain runes on a desktop whose window cannot open, with TERM=dumb: the line that chose plain
+# lines comes first, the one that says why the window did not open once the game is over.
+window_that_cannot_open() {
+    mkdir -p "$work/alone"
+    cp "$runes" "$work/alone/runes"
+    echo "not a module" >"$work/alone/runes-window.so"
+    printf '\n\n7\n\n' | env TERM=dumb DISPLAY=:65000 "$work/alone/runes" >/dev/null 2>"$work/alone.err"
+    [ $? = 0 ] || fail alone "ended with $?"
+    [ "$(sed -n 1p "$work/alone.err")" = "runes: plain text mode (--text): TERM=dumb cannot draw the picture; each line typed is one key" ] &&
+        sed -n 2p "$work/alone.err" | grep -q "^runes: played in plain lines: cannot load the window platform: " &&
+        [ "$(wc -l <"$work/alone.err")" = 2 ] || fail alone "said: $(cat "$work/alone.err")"
+}
+
 # A game whose input stays open but sends nothing: the idle exit ends it, and SIGTERM does too,
 # as the signal would (143), even while it waits for a key.
 signals_and_idle() {
@@ -169,6 +182,7 @@ EOF
 
 whole_game_through_a_pipe
 ends_and_journal
+window_that_cannot_open
 signals_and_idle
 dumb_terminal dumb TERM=dumb "TERM=dumb cannot draw the picture"
 dumb_terminal emacs "TERM=dumb INSIDE_EMACS=29.1,comint" \
