@@ -292,7 +292,7 @@ TEST_F(HeadlessCli, WithoutTheWindowModuleTheWindowSaysSoAndTheRestPlays) {
     // Without TERM (ssh -T, a service) the pages go out as plain lines: the end of input at the
     // title page ends the game with a second line.
     RunResult const plain = run_binary(alone.string(), {"--clock", "12:00:30.00"}, scratch(),
-                                       {.input = "\n\n7\n", .environment = {"TERM"}});
+                                       {.environment = {"TERM"}, .input = "\n\n7\n"});
     EXPECT_EQ(plain.status, 0);
     EXPECT_EQ(plain.err,
               "runes: plain text mode (--text): TERM is not set, so no picture can be drawn; each "

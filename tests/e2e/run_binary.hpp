@@ -20,6 +20,8 @@ enum class StandardOutput { captured, full_device, closed };
 
 // How the binary is started, beyond its arguments.
 struct RunSettings {
+    // Changes to the environment: "NAME=VALUE" sets, "NAME" alone removes.
+    std::vector<std::string> environment = {};
     std::filesystem::path directory = {};                  // the working folder, when given
     std::optional<std::string> input = {};                 // piped to standard input
     std::optional<std::filesystem::path> input_file = {};  // standard input; else /dev/null
@@ -27,8 +29,6 @@ struct RunSettings {
     int output_fd = -1;                                    // standard output, when given
     // Bytes any file may grow to, SIGXFSZ ignored, so that a write past it fails (EFBIG).
     std::optional<std::uint64_t> file_size_limit = {};
-    // Changes to the environment: "NAME=VALUE" sets, "NAME" alone removes.
-    std::vector<std::string> environment = {};
 };
 
 std::string slurp(std::filesystem::path const& path);
