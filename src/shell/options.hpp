@@ -28,7 +28,7 @@ struct Options {
     std::optional<Size> snapshot_size;  // the snapshots as the window shows them at that size
     // Every finished reading is appended to it, in a window, a terminal or headless.
     std::optional<std::filesystem::path> journal;
-    // A terminal, text or window game that gets no key for this long ends (status 1).
+    // A terminal or window game that gets no key for this long ends (status 1).
     std::optional<IdleExit> idle_exit;
     int scale = 0;  // 0: the largest whole factor that fits
     bool fullscreen = false;
