@@ -166,12 +166,67 @@ function keep_up_to_date() {
         .catch(() => {});  // offline, or no server: the kept build plays again next time
 }
 
+// The game's files came, but are not ones that run together: damaged, or of two builds.
+class DamagedFiles extends Error {
+    constructor(message, options) {
+        super(message, options);
+        this.name = "DamagedFiles";
+    }
+}
+
+// The game's module, fetched, compiled and started here rather than by its loader, so that a
+// file that did not come (the connection) is told from one that came and will not run. Called by
+// runes.js with the module's imports and what takes the started module.
+function start_module(imports, receive) {
+    const damaged = (error) => { throw new DamagedFiles(error.message, { cause: error }); };
+    fetch("runes.wasm", { credentials: "same-origin" })
+        .then((response) => {
+            if (!response.ok) throw new Error(`runes.wasm: the server answered ${response.status}`);
+            // Compiled as it comes where the server says what it is, as it must be for that.
+            const compiled = response.headers.get("Content-Type")?.split(";")[0].trim() === "application/wasm"
+                ? WebAssembly.compileStreaming(response)
+                : response.arrayBuffer().then((bytes) => WebAssembly.compile(bytes));
+            return compiled.catch((error) => (error instanceof WebAssembly.CompileError ? damaged(error) : Promise.reject(error)));
+        })
+        .then((module) => WebAssembly.instantiate(module, imports).then((instance) => {
+            try {
+                receive(instance, module);
+            } catch (error) {
+                damaged(error);  // not the exports that this runes.js looks for
+            }
+        }, damaged))
+        .catch(failed);
+    return {};
+}
+
+// The retry button fetches the page's files anew past the browser's cache, and then reloads: a
+// plain reload could take the damaged ones from the cache again.
+function retry_fetching_again() {
+    const plain = element("retry");
+    const button = plain.cloneNode(true);  // without index.html's plain reload
+    plain.replaceWith(button);
+    button.addEventListener("click", () => {
+        button.disabled = true;
+        const files = [...document.querySelectorAll("link[href], script[src]")].map((link) => link.href || link.src);
+        Promise.allSettled(files.map((file) => fetch(file, { cache: "reload" }))).then(() => location.reload());
+    });
+}
+
+let fault_shown = false;
+
 function failed(what) {
     console.error("Rune Orvex stopped:", what);  // the details, for whoever looks
-    stop(title_shown
-        ? "Rune Orvex stopped because of a fault in the game. Reload the page to play again."
-        : "Rune Orvex could not load the game. Check the connection, then reload the page to try again.",
-         true);
+    if (fault_shown) return;  // the first fault says what went wrong; the rest follow from it
+    fault_shown = true;
+    if (title_shown) {
+        stop("Rune Orvex stopped because of a fault in the game. Reload the page to play again.", true);
+    } else if (what instanceof DamagedFiles || what instanceof SyntaxError) {
+        stop("Rune Orvex could not start: its files are damaged or come from two different builds of the game. " +
+             "Reload the page to fetch them again.", true);
+        retry_fetching_again();
+    } else {
+        stop("Rune Orvex could not load the game. Check the connection, then reload the page to try again.", true);
+    }
 }
 
 function start() {
@@ -186,7 +241,7 @@ function start() {
     attach_touch(element("screen"), tap, save);
     attach_key_buttons(element("keys"), (code) => keys.push(code), save);
     import("./runes.js")
-        .then((module) => module.default({ page, onAbort: failed }))
+        .then((module) => module.default({ page, onAbort: failed, instantiateWasm: start_module }))
         .catch(failed);
 }
 

@@ -1,6 +1,6 @@
 // A static file server on localhost for the built page, as any web host would serve it.
-// Used by the browser tests and the measurements; start_server(dir) -> {url, requests, close()},
-// where requests lists the paths asked for so far.
+// Used by the browser tests and the measurements; start_server(dir, headers) -> {url, requests,
+// close()}, where requests lists the paths asked for so far and headers go with every file.
 import { createReadStream, statSync } from "node:fs";
 import { createServer } from "node:http";
 import { extname, join, normalize } from "node:path";
@@ -14,7 +14,7 @@ const k_types = new Map([
     [".png", "image/png"],
 ]);
 
-export function start_server(root) {
+export function start_server(root, headers = {}) {
     const requests = [];
     const server = createServer((request, response) => {
         const path = normalize(decodeURIComponent(new URL(request.url, "http://localhost").pathname));
@@ -30,7 +30,7 @@ export function start_server(root) {
             response.writeHead(404, { "Content-Type": "text/plain; charset=utf-8" }).end("Not found\n");
             return;
         }
-        response.writeHead(200, { "Content-Type": k_types.get(extname(file)) ?? "application/octet-stream" });
+        response.writeHead(200, { "Content-Type": k_types.get(extname(file)) ?? "application/octet-stream", ...headers });
         createReadStream(file).pipe(response);
     });
     return new Promise((resolve) => {
