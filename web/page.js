@@ -109,7 +109,7 @@ function show_text(rows) {
 
 function show_game(draw) {
     element("line").hidden = true;
-    element("keys").hidden = false;
+    element("keys").classList.remove("before-game");
     element("hint").hidden = false;
     picture.show_canvas(draw);
     canvas_shown = true;

@@ -1,7 +1,8 @@
 // Measures the built page: its files' size compressed (gzip -9), the time from load to the title
 // page shown (first visit; then from the service worker after the browser was restarted, side by
-// side with a visit in the running browser, and offline), and the CPU the page and the whole
-// browser use while the game waits for a key. Run by `make web-measure`; one line per figure.
+// side with a visit in the running browser, and offline), the CPU the page and the whole browser
+// use while the game waits for a key, and Lighthouse's scores for a phone and for a desktop with
+// the audits that fail. Run by `make web-measure`; one line per figure.
 import { mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -9,23 +10,17 @@ import { fileURLToPath } from "node:url";
 import { gzipSync } from "node:zlib";
 
 import { find_chromium, launch_chromium, launch_chromium_with_profile } from "./browser.mjs";
-import { start_server } from "./static_server.mjs";
+import { site_files, start_server } from "./static_server.mjs";
 
 const k_site = process.env.RUNES_WEB_SITE ?? fileURLToPath(new URL("../../build-web/site", import.meta.url));
 const k_loads = 5;
 const k_idle_seconds = 30;
 const k_ticks_per_second = 100;  // USER_HZ of /proc/PID/stat on Linux
 
-// The site's files, those in its folders too, as paths from the site.
-function site_files(dir = "") {
-    return readdirSync(join(k_site, dir), { withFileTypes: true }).flatMap((entry) =>
-        entry.isDirectory() ? site_files(join(dir, entry.name)) : [join(dir, entry.name)]).sort();
-}
-
 function report_sizes() {
     let raw = 0;
     let compressed = 0;
-    for (const name of site_files()) {
+    for (const name of site_files(k_site)) {
         const bytes = readFileSync(join(k_site, name));
         const packed = gzipSync(bytes, { level: 9 }).length;
         raw += bytes.length;
@@ -194,6 +189,36 @@ async function report_idle_cpu(browser, url) {
     await page.close();
 }
 
+// Lighthouse's scores with its phone and desktop settings (a slow network and processor
+// simulated), each category and the audits under its pass mark (0.9) with what they found. They
+// move with the machine's load: a figure to watch, not a test.
+async function report_lighthouse(chromium, url) {
+    const { default: lighthouse } = await import("lighthouse");
+    const { default: desktop } = await import("lighthouse/core/config/desktop-config.js");
+    const { launch } = await import("chrome-launcher");
+    const browser = await launch({
+        chromePath: chromium,
+        chromeFlags: ["--headless=new", "--disable-gpu", ...(process.getuid?.() === 0 ? ["--no-sandbox"] : [])],
+    });
+    try {
+        for (const [preset, config] of [["mobile", undefined], ["desktop", desktop]]) {
+            const { lhr } = await lighthouse(url, { port: browser.port, output: "json", logLevel: "error" }, config);
+            const scores = Object.values(lhr.categories).map((category) => `${category.id} ${Math.round(category.score * 100)}`);
+            console.log(`lighthouse  ${preset.padEnd(7)} ${scores.join(", ")}`);
+            for (const warning of lhr.runWarnings) console.log(`lighthouse  ${preset.padEnd(7)} warning: ${warning}`);
+            const failed = new Set(Object.values(lhr.categories).flatMap((category) => category.auditRefs)
+                .map((ref) => lhr.audits[ref.id])
+                .filter((audit) => audit.score !== null && audit.score < 0.9));
+            for (const audit of failed) {
+                console.log(`lighthouse  ${preset.padEnd(7)} failed: ${audit.id} (${audit.score})` +
+                            `${audit.displayValue ? `: ${audit.displayValue}` : ""}`);
+            }
+        }
+    } finally {
+        browser.kill();
+    }
+}
+
 report_sizes();
 const chromium = find_chromium();
 if (!chromium) {
@@ -206,6 +231,7 @@ if (!chromium) {
         await report_return_times(chromium, server.url);
         await report_key_to_page(browser, server.url);
         await report_idle_cpu(browser, server.url);
+        await report_lighthouse(chromium, server.url);
     } finally {
         await browser.close();
         await server.close();

@@ -14,6 +14,7 @@ import {
     use_browser,
 } from "./harness.mjs";
 import { read_png } from "./png.mjs";
+import { site_files } from "./static_server.mjs";
 
 const k_icon_maker = join(k_root, "build/tools/runes-make-icon");
 const k_new_title = "Rune Orvex, the new build";
@@ -181,13 +182,12 @@ describe("the first visit", { skip: k_missing ?? false }, () => {
             const file = path === "/" ? "index.html" : path.slice(1);
             asked[file] = (asked[file] ?? 0) + 1;
         }
-        const files = Object.keys((await kept_digests(page))["runes-0123456789abcdef"]).sort();
+        const files = site_files(dir).filter((file) => file !== "sw.js");
         assert.deepEqual(Object.keys(await kept_digests(page)).sort(), ["runes-0123456789abcdef", "runes-newest"]);
-        assert.equal(files.length, 13, files.join(", "));
         assert.deepEqual(asked, Object.fromEntries([...files, "sw.js"].map((file) => [file, 1])), "each file asked for once");
         assert.deepEqual((await kept_digests(page))["runes-0123456789abcdef"],
                          Object.fromEntries(files.map((file) => [file, sha256(readFileSync(join(dir, file)))])),
-                         "the cache holds this build's files, the icon too");
+                         "the cache holds every file of this build, the icon too");
         await context.close();
     });
 });
