@@ -93,7 +93,7 @@ describe("the page in a browser", { skip: k_missing ?? false }, () => {
         const { context, page } = await open_page(site, `clock=${k_clock}`, { viewport: { width: 1280, height: 800 } });
         await title_shown(page);
         assert.equal(await page.isVisible("#about"), true);
-        assert.match(await page.textContent("#about"), /^Rune Orvex .*Any key.*1–7.*Ctrl\+S: save the picture.*Playing in a browser$/s);
+        assert.match(await page.textContent("#about"), /^Rune Orvex .*Any key.*1–7.*Ctrl\+S: save the picture.*Help$/s);
         const docs = await page.request.get(new URL(await page.getAttribute("#about a", "href"), site.url()).href);
         assert.equal(docs.headers()["content-type"], "text/plain; charset=utf-8");
         assert.match(await docs.text(), /^# Playing in a browser\n/);
