@@ -6,6 +6,8 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "display/idle_exit.hpp"
 #include "display/picture_layout.hpp"
@@ -14,7 +16,7 @@
 
 namespace runes {
 
-enum class PlatformChoice { automatic, headless, terminal, window };
+enum class PlatformChoice { automatic, headless, terminal, text, window };
 
 struct Options {
     PlatformChoice platform = PlatformChoice::automatic;
@@ -41,6 +43,9 @@ public:
 
 // Takes argv without the program name.
 Options parse_options(std::span<char const* const> arguments);
+
+// Every option the parser knows, in its table's order, for the docs' tests.
+std::vector<std::string_view> option_names();
 
 // How the options ask a window to open: every system's window takes the same.
 WindowSettings window_settings(Options const& options);

@@ -285,9 +285,19 @@ TEST_F(HeadlessCli, WithoutTheWindowModuleTheWindowSaysSoAndTheRestPlays) {
     EXPECT_EQ(window.err, "runes: this installation has no window platform\n");
     // No platform named, no window and no terminal (standard input is /dev/null): the terminal
     // was the next choice, and says what it lacks.
-    RunResult const automatic = run_binary(alone.string(), {}, scratch());
+    RunResult const automatic =
+        run_binary(alone.string(), {}, scratch(), {.environment = {"TERM=xterm"}});
     EXPECT_EQ(automatic.status, 1);
     EXPECT_THAT(automatic.err, HasSubstr("no display or terminal to play on"));
+    // Without TERM (ssh -T, a service) the pages go out as plain lines: the end of input at the
+    // title page ends the game with a second line.
+    RunResult const plain = run_binary(alone.string(), {"--clock", "12:00:30.00"}, scratch(),
+                                       {.environment = {"TERM"}, .input = "\n\n7\n"});
+    EXPECT_EQ(plain.status, 0);
+    EXPECT_EQ(plain.err,
+              "runes: plain text mode (--text): TERM is not set, so no picture can be drawn; each "
+              "line typed is one key\n");
+    EXPECT_THAT(plain.out, HasSubstr("\nPress spacebar to EXIT\n"));
     EXPECT_EQ(run_binary(alone.string(), {"--headless", "--keys", "  7 "}, scratch()).status, 0);
 }
 

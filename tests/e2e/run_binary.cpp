@@ -13,6 +13,8 @@
 #include <fstream>
 #include <sstream>
 
+extern char** environ;
+
 namespace runes::testing {
 namespace {
 
@@ -28,8 +30,22 @@ int standard_output(RunSettings const& settings, char const* out) {
     return ::open(out, O_WRONLY | O_CREAT | O_TRUNC, 0644);
 }
 
-[[noreturn]] void become(std::vector<char*> const& argv, RunSettings const& settings,
-                         int input_fd, char const* out, char const* err) {
+// The environment as the settings change it, made before the fork.
+std::vector<std::string> child_environment(RunSettings const& settings) {
+    std::vector<std::string> variables;
+    for (char** variable = environ; *variable != nullptr; ++variable)
+        variables.emplace_back(*variable);
+    for (std::string const& change : settings.environment) {
+        std::string const name = change.substr(0, change.find('='));
+        std::erase_if(variables, [&](std::string const& v) { return v.starts_with(name + "="); });
+        if (change.find('=') != std::string::npos) variables.push_back(change);
+    }
+    return variables;
+}
+
+[[noreturn]] void become(std::vector<char*> const& argv, std::vector<char*> const& envp,
+                         RunSettings const& settings, int input_fd, char const* out,
+                         char const* err) {
     place(input_fd >= 0 ? input_fd : ::open("/dev/null", O_RDONLY), 0);
     place(::open(err, O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
     if (settings.output == StandardOutput::closed)
@@ -42,7 +58,7 @@ int standard_output(RunSettings const& settings, char const* out) {
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
     }
     if (!settings.directory.empty() && ::chdir(settings.directory.c_str()) != 0) ::_exit(126);
-    ::execv(argv[0], argv.data());
+    ::execve(argv[0], argv.data(), envp.data());
     ::_exit(127);
 }
 
@@ -73,6 +89,11 @@ RunResult run_binary(std::string const& binary, std::vector<std::string> argumen
     for (std::string& argument : arguments)
         argv.push_back(argument.data());
     argv.push_back(nullptr);
+    std::vector<std::string> environment = child_environment(settings);
+    std::vector<char*> envp;
+    for (std::string& variable : environment)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
     std::filesystem::path const out = scratch / "stdout";
     std::filesystem::path const err = scratch / "stderr";
     std::filesystem::remove(out);
@@ -80,7 +101,7 @@ RunResult run_binary(std::string const& binary, std::vector<std::string> argumen
     if (settings.input) input_fd = piped(*settings.input);
     RunResult result;
     pid_t const pid = ::fork();
-    if (pid == 0) become(argv, settings, input_fd, out.c_str(), err.c_str());
+    if (pid == 0) become(argv, envp, settings, input_fd, out.c_str(), err.c_str());
     if (input_fd >= 0) ::close(input_fd);
     int status = 0;
     if (pid > 0 && ::waitpid(pid, &status, 0) == pid)

@@ -20,6 +20,8 @@ enum class StandardOutput { captured, full_device, closed };
 
 // How the binary is started, beyond its arguments.
 struct RunSettings {
+    // Changes to the environment: "NAME=VALUE" sets, "NAME" alone removes.
+    std::vector<std::string> environment = {};
     std::filesystem::path directory = {};                  // the working folder, when given
     std::optional<std::string> input = {};                 // piped to standard input
     std::optional<std::filesystem::path> input_file = {};  // standard input; else /dev/null

@@ -77,9 +77,10 @@ game_pid() {
 has_game() { [ -n "$(game_pid)" ]; }
 status_line() { sed -n "s/^$2:[[:space:]]*//p" "/proc/$1/status"; }
 
-# What the game was handed: its account, its sandbox, its environment and its open files.
+# What the game was handed: its account, its sandbox, its environment and its open files; MODE
+# (terminal or text) names the line of runes-login that it runs as.
 expect_a_bare_game() {
-    local name=$1 pid
+    local name=$1 mode=$2 pid
     pid=$(game_pid)
     [ -n "$pid" ] || return 0
     [ "$(status_line "$pid" Uid | cut -f1)" = "$(in_host id -u runes)" ] ||
@@ -89,14 +90,16 @@ expect_a_bare_game() {
             "/proc/$pid/status")"
     local environment wanted unwanted
     environment=$(tr '\0' '\n' <"/proc/$pid/environ")
-    for wanted in "LANG=C.UTF-8" "COLORTERM=truecolor" "TERM="; do
+    local wanted_variables=("LANG=C.UTF-8" "COLORTERM=truecolor" "TERM=")
+    [ "$mode" = text ] && wanted_variables=()  # no terminal, no TERM; no language sent
+    for wanted in "${wanted_variables[@]}"; do
         grep -q "^$wanted" <<<"$environment" || fail "$name" "the game has no $wanted"
     done
     for unwanted in LC_ALL RUNES_PROBE SSH_AUTH_SOCK DISPLAY; do
         grep -q "^$unwanted=" <<<"$environment" && fail "$name" "the game was handed $unwanted"
     done
     local expected
-    expected=$(sed -n 's/^exec //p' "$settings/runes-login")
+    expected=$(sed -n "s/^ *exec \(.* --$mode .*\)/\1/p" "$settings/runes-login")
     [ "$(tr '\0' ' ' <"/proc/$pid/cmdline")" = "$expected " ] ||
         fail "$name" "the game runs as '$(tr '\0' ' ' <"/proc/$pid/cmdline")', not '$expected'"
     local files
@@ -104,7 +107,7 @@ expect_a_bare_game() {
     local host_root
     host_root=$(readlink "/proc/$host_pid/root")
     files=$(find "/proc/$pid/fd" -mindepth 1 -printf '%l\n' | sed "s|^${host_root%/}/|/|" |
-        grep -vE '^(/dev/pts/[0-9]+|pipe:\[[0-9]+\])$')
+        grep -vE '^(/dev/pts/[0-9]+|(pipe|socket):\[[0-9]+\])$')
     [ -z "$files" ] && return 0
     fail "$name" "the game has files open: $files"
 }
@@ -134,7 +137,7 @@ EOF
     wait_for $name "RUNE ORVEX!"
     shows $name "uid=" && fail $name "the client's command ran"
     eventually has_game || fail $name "no game below sshd"
-    expect_a_bare_game $name
+    expect_a_bare_game $name terminal
 
     # One session per connection: a second one over the same connection is refused.
     timeout 20 "${client[@]}" -S "$work/control" -o ControlMaster=no -T "$player" true \
@@ -167,15 +170,41 @@ EOF
     eventually alone || fail $name "sshd still has a session: $(descendants_of "$server_pid")"
 }
 
-# Without a terminal the game says it needs one; the command asked for never runs.
+# A command asked for never runs: the game plays instead, in plain lines since a command gets
+# no terminal, and its input ends at once.
 command_ignored() {
     local output status
     output=$(timeout 20 "${client[@]}" "$player" "id" </dev/null 2>&1)
     status=$?
     [ $status = 1 ] || fail command "ssh ended with $status, not the game's 1: $output"
     grep -q "uid=" <<<"$output" && fail command "the client's command ran: $output"
-    grep -qF "runes: --terminal needs a terminal on standard input and output" <<<"$output" ||
+    grep -qxF "RUNE ORVEX!" <<<"$output" &&
+        grep -qxF "runes: standard input ended before the exit page; the game ends" <<<"$output" ||
         fail command "the game did not answer: $output"
+}
+
+# ssh -T, a connection without a terminal, plays in plain lines: the pages of the reviewed
+# transcript for lines typed into it, and the game runs as runes-login's line for no terminal.
+plain_lines_without_a_terminal() {
+    local name=plain status transcript=$source/tests/platform/text/whole_game.txt
+    mkfifo "$work/plain-keys"
+    exec {keys}<>"$work/plain-keys"
+    timeout 20 "${client[@]}" -T "$player" <&$keys >"$work/plain.out" 2>"$work/plain.err" &
+    local client_pid=$!
+    eventually has_text "$work/plain.out" "Press spacebar to continue" ||
+        fail $name "no title page: $(cat "$work/plain.out" "$work/plain.err")"
+    eventually has_game || fail $name "no game below sshd"
+    expect_a_bare_game $name text
+    printf '\n\n7\n\n' >&$keys
+    wait $client_pid
+    status=$?
+    exec {keys}>&-
+    [ $status = 0 ] || fail $name "ssh -T ended with $status: $(cat "$work/plain.err")"
+    awk 'BEGIN { RS = ""; ORS = "\n\n" } NR == 1 || NR == 2 || NR == 3 || NR == 30' \
+        "$transcript" | head -c -1 | cmp -s - "$work/plain.out" ||
+        fail $name "not the transcript's title, chart, menu and exit page: $(cat "$work/plain.out")"
+    [ -s "$work/plain.err" ] && fail $name "said: $(cat "$work/plain.err")"
+    eventually alone || fail $name "sshd still has a session: $(descendants_of "$server_pid")"
 }
 
 # TCP forwarding either way is refused, and stdio forwarding too. A client that were let forward
@@ -206,9 +235,9 @@ settings_hold() {
             "ClientAliveCountMax '$count'"
     grep -qx "persourcemaxstartups [0-9]*" <<<"$effective" ||
         fail settings "no PerSourceMaxStartups: $(grep -i 'persource\|sshd' <<<"$effective")"
-    # The login shell runs the game its own way; ForceCommand says the same, so neither misleads.
-    grep -qxF "forcecommand $(sed -n 's/^exec //p' "$settings/runes-login")" <<<"$effective" ||
-        fail settings "ForceCommand and runes-login differ: $(grep forcecommand <<<"$effective")"
+    # The login shell chooses how the game plays; ForceCommand runs the same, so neither misleads.
+    grep -qxF "forcecommand /usr/local/sbin/runes-login" <<<"$effective" ||
+        fail settings "ForceCommand is not runes-login: $(grep forcecommand <<<"$effective")"
 }
 
 # A client that stops answering without closing its connection (here: stopped) loses it, and
@@ -262,7 +291,7 @@ open_set_up_lets_in() {
     run_document_block "### Open to anyone" 1 open.conf >"$work/why" || fail open "$(cat "$work/why")"
     output=$(timeout 20 "${keyless[@]}" </dev/null 2>&1)
     status=$?
-    [ $status = 1 ] && grep -qF "runes: --terminal needs a terminal" <<<"$output" ||
+    [ $status = 1 ] && grep -qF "runes: standard input ended before the exit page" <<<"$output" ||
         fail open "the open set-up did not let a client without a key in ($status): $output"
 }
 
@@ -296,6 +325,7 @@ elif ! start_units >"$work/why"; then
 else
     walk_through
     command_ignored
+    plain_lines_without_a_terminal
     forwarding_refused
     settings_hold
     silent_client_ends

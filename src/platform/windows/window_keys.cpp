@@ -32,4 +32,12 @@ std::string WindowKeyTranslator::character(wchar_t typed) {
     return m_typed.feed(typed);
 }
 
+std::string WindowKeyTranslator::typed(TypedMessages const& messages) {
+    if (messages.characters.empty() && !messages.dead_key) return std::string(1, k_key_none);
+    std::string codes;
+    for (wchar_t const unit : messages.characters)
+        codes += m_typed.feed(unit);
+    return codes;
+}
+
 }  // namespace runes
