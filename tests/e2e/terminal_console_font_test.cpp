@@ -2,9 +2,11 @@
 // the terminal sends there is one that each of those fonts draws, and the six-rune cross is six
 // closed boxes.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <set>
 #include <string>
@@ -12,6 +14,7 @@
 
 #include "display/screen.hpp"
 #include "e2e/reference_pictures.hpp"
+#include "e2e/run_binary.hpp"
 #include "e2e/terminal_console_font.hpp"
 #include "platform/terminal/terminal_picture.hpp"
 #include "platform/terminal/terminal_stand_ins.hpp"
@@ -139,6 +142,30 @@ TEST(TerminalConsoleFontTest, TheSixRuneCrossIsSixClosedBoxes) {
         std::sort(labels.begin(), labels.end());
         EXPECT_EQ(labels, "123456") << "page " << page + 1;
     }
+}
+
+// The pictures' folder is made as --snapshots makes its own; one that cannot be is named.
+TEST(TerminalConsolePicture, MakesAMissingFolderOrNamesWhyItCannot) {
+    std::filesystem::path const font = testing::k_console_fonts / "Lat15-Fixed16.psf.gz";
+    if (!std::filesystem::exists(font)) GTEST_SKIP() << font << " is missing";
+    std::filesystem::path const scratch =
+        std::filesystem::temp_directory_path() / ("runes-console-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(scratch);
+    std::filesystem::create_directories(scratch);
+    std::ofstream(scratch / "plain") << "a file, not a folder";
+    auto const picture = [&](std::filesystem::path const& folder) {
+        return testing::run_binary(RUNES_CONSOLE_PICTURE,
+                                   {font.string(), folder.string(), "12:00:30.00", "  "}, scratch);
+    };
+    testing::RunResult const made = picture(scratch / "new" / "pictures");
+    testing::RunResult const refused = picture(scratch / "plain" / "pictures");
+    bool const drawn = std::filesystem::exists(scratch / "new" / "pictures" / "0003.png");
+    std::filesystem::remove_all(scratch);
+    EXPECT_EQ(made.status, 0) << made.err;
+    EXPECT_TRUE(drawn) << "the title, the chart and the menu";
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "runes-console-picture: cannot create the folder '" +
+                               (scratch / "plain" / "pictures").string() + "': Not a directory\n");
 }
 
 }  // namespace
