@@ -1,6 +1,7 @@
 // libFuzzer target for the key decoder: arbitrary bytes and pauses must never crash it, hold it
-// in a sequence past a pause or give more codes than bytes; known keys, however split across
-// reads, must come back as their codes. Built and run by `make fuzz` (clang only).
+// in a sequence past a pause or give more codes than bytes; known keys and reports, however split
+// across reads, must come back as their codes (a report as none). Built and run by `make fuzz`
+// (clang only).
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -23,6 +24,7 @@ struct KnownKey {
     std::string_view bytes;
     std::vector<int> codes;
     bool needs_pause;  // the key is only told from a longer one by the pause after it
+    bool utf8_only = false;  // bytes above ASCII that mean other characters on a Latin-1 terminal
 };
 
 std::vector<KnownKey> const& known_keys() {
@@ -57,11 +59,22 @@ std::vector<KnownKey> const& known_keys() {
         {"\x1b[[E", {0}, false},
         {"\x1bx", {0}, false},
         {"\x1b\r", {0}, false},
-        {"\xc3\xa9", {0x82}, false},
-        {"\xe2\x96\x91", {0xb0}, false},
-        {"\xe2\x82\xac", {0}, false},
-        {"\xc3\xb8", {0}, false},
-        {"\xf0\x9f\x98\x80", {0}, false},
+        {"\xc3\xa9", {0x82}, false, true},
+        {"\xe2\x96\x91", {0xb0}, false, true},
+        {"\xe2\x82\xac", {0}, false, true},
+        {"\xc3\xb8", {0}, false, true},
+        {"\xf0\x9f\x98\x80", {0}, false, true},
+        {"\xa9", {0}, false, true},
+        {"\xe9", {0}, true, true},
+        {"\x9b\x37\x7e", {0}, false},
+        {"\x9b\x31;5A", {0}, false},
+        {"\x8fP", {0}, false},
+        {"\x1b]11;rgb:aaaa/aaaa/aaaa\x07", {}, false},
+        {"\x1b]10;rgb:0/0/0\x1b\\", {}, false},
+        {"\x1bP>|XTerm(379)\x1b\\", {}, false},
+        {"\x1b[?62;22c", {}, false},
+        {"\x1b[M !!", {}, false},
+        {"\x1b[<0;3;4M", {}, false},
         {"\x1b", {27}, true},
         {"\x1b[", {0}, true},
         {"\x1bO", {0}, true},
@@ -84,8 +97,7 @@ void round_trip(std::uint8_t const* data, std::size_t size, InputEncoding encodi
     for (std::size_t i = 0; i < size; ++i) {
         if (data[i] & 0x80) flush();
         KnownKey const& key = known_keys()[(data[i] & 0x3F) % known_keys().size()];
-        if (encoding == InputEncoding::latin1 && static_cast<std::uint8_t>(key.bytes[0]) >= 0x80)
-            continue;  // UTF-8 keys mean other characters on a Latin-1 terminal
+        if (encoding == InputEncoding::latin1 && key.utf8_only) continue;
         read.insert(read.end(), key.bytes.begin(), key.bytes.end());
         expected.insert(expected.end(), key.codes.begin(), key.codes.end());
         if (key.needs_pause) {
