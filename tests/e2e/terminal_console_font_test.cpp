@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "display/cell_reader.hpp"
 #include "display/screen.hpp"
 #include "e2e/reference_pictures.hpp"
 #include "e2e/run_binary.hpp"
@@ -141,6 +142,43 @@ TEST(TerminalConsoleFontTest, TheSixRuneCrossIsSixClosedBoxes) {
             }
         std::sort(labels.begin(), labels.end());
         EXPECT_EQ(labels, "123456") << "page " << page + 1;
+    }
+}
+
+// Where a reading frame's fill meets the outline of its box, the outline is drawn: every cell that
+// holds a pixel of the yellow outlines shows a yellow line, never the fill's block, in every
+// character set. (The fill on the old console covered box 1's left edge, box 3's right and
+// bottom edges and box 6's top edge; Braille lost box 3's right edge.)
+TEST(TerminalConsoleFontTest, EveryBoxOfTheReadingsKeepsItsOutlineBesideItsFill) {
+    constexpr int k_outline = 14;
+    std::vector<Screen> const pages = pages_of("12:00:30.00", "  2  3    4       ");
+    ASSERT_EQ(pages.size(), 19u);  // the start, the readings and the menus between
+    for (CharacterSet const characters :
+         {CharacterSet::braille, CharacterSet::console, CharacterSet::ascii}) {
+        PictureReader const reader(characters);
+        for (std::size_t page = 3; page < pages.size(); ++page) {
+            Screen const& screen = pages[page];
+            TerminalPicture const picture = reader.read(screen);
+            DisplayColour const yellow{static_cast<std::uint8_t>(screen.palette()[k_outline] & 0x3F)};
+            for (int row = 1; row <= k_text_rows; ++row)
+                for (int column = 1; column <= k_text_columns; ++column) {
+                    if (read_cell(screen, {row, column}).kind != CellKind::graphics) continue;
+                    bool outline = false;
+                    for (int y = 0; y < k_cell_height; ++y)
+                        for (int x = 0; x < k_cell_width; ++x)
+                            outline = outline ||
+                                      screen.attribute({(column - 1) * k_cell_width + x,
+                                                        (row - 1) * k_cell_height + y}) == k_outline;
+                    if (!outline) continue;
+                    TerminalCell const cell = picture.at(row, column);
+                    EXPECT_TRUE(cell.foreground == yellow && cell.character != U'\u2588' &&
+                                cell.character != U'#')
+                        << "set " << static_cast<int>(characters) << ", page " << page + 1
+                        << ": row " << row << ", column " << column << " shows "
+                        << named(cell.character) << " in colour "
+                        << static_cast<int>(cell.foreground.number);
+                }
+        }
     }
 }
 
