@@ -108,19 +108,37 @@ TerminalCell PictureReader::read_cell(Screen const& screen, Cell cell,
 
 namespace {
 
-// Whether the attribute fills a patch of 2 x 2 pixels or more that reaches into the cell, its
-// neighbours' edges taken in: a fill, where every line is one pixel wide, even a fill whose part
-// in this cell is a one-pixel sliver along its edge.
-bool fills_a_patch(Screen const& screen, Cell cell, std::size_t attribute) {
+// Whether the attribute's pixels in the cell are a piece of a fill: a solid rectangle, part of a
+// patch of 3 x 3 pixels or more, its neighbours' edges taken in. A line is one pixel wide, and a
+// letter that a dot was drawn over is no rectangle, so only a fill is both, even a fill whose
+// part in this cell is a one-pixel sliver along its edge.
+bool is_a_fill(Screen const& screen, Cell cell, std::size_t attribute) {
     int const left = (cell.column - 1) * k_cell_width;
     int const top = (cell.row - 1) * k_cell_height;
     auto is = [&](int x, int y) {
         return x >= 0 && x < k_screen_width && y >= 0 && y < k_screen_height &&
                static_cast<std::size_t>(screen.attribute({x, y})) == attribute;
     };
-    for (int y = top - 1; y < top + k_cell_height; ++y)
-        for (int x = left - 1; x < left + k_cell_width; ++x)
-            if (is(x, y) && is(x + 1, y) && is(x, y + 1) && is(x + 1, y + 1)) return true;
+    int count = 0, first_x = k_cell_width, last_x = -1, first_y = k_cell_height, last_y = -1;
+    for (int y = 0; y < k_cell_height; ++y)
+        for (int x = 0; x < k_cell_width; ++x)
+            if (is(left + x, top + y)) {
+                ++count;
+                first_x = std::min(first_x, x);
+                last_x = std::max(last_x, x);
+                first_y = std::min(first_y, y);
+                last_y = std::max(last_y, y);
+            }
+    if (count == 0 || count != (last_x - first_x + 1) * (last_y - first_y + 1)) return false;
+    auto solid = [&](int x0, int y0) {
+        for (int y = y0; y < y0 + 3; ++y)
+            for (int x = x0; x < x0 + 3; ++x)
+                if (!is(x, y)) return false;
+        return true;
+    };
+    for (int y = top - 2; y < top + k_cell_height; ++y)
+        for (int x = left - 2; x < left + k_cell_width; ++x)
+            if (solid(x, y)) return true;
     return false;
 }
 
@@ -142,7 +160,7 @@ std::optional<TerminalCell> PictureReader::lines_over_fill(Screen const& screen,
     std::optional<std::size_t> fill;
     for (std::size_t attribute = 1; attribute < k_palette_size; ++attribute)
         if (uses[attribute] > 0 && (!fill || uses[attribute] > uses[*fill]) &&
-            fills_a_patch(screen, cell, attribute))
+            is_a_fill(screen, cell, attribute))
             fill = attribute;
     if (!fill) return std::nullopt;
     Glyph lines{};
