@@ -13,6 +13,7 @@ source "$(dirname "$0")/require_tools.sh"
 require_tools "xvfb xterm xdotool imagemagick" Xvfb xterm xdotool import convert
 
 source "$(dirname "$0")/xvfb.sh"
+window=
 xterm_pid=
 trap '[ -n "$xterm_pid" ] && kill -9 "$xterm_pid" 2>/dev/null; cleanup' EXIT
 
@@ -23,23 +24,6 @@ fail() {
 }
 
 start_xvfb 800x600x24
-
-# The colours of xterm's window, most used first, as "COUNT R,G,B" lines.
-window=
-colours() {
-    import -window "${window:-root}" "$work/screen.png" 2>/dev/null
-    convert "$work/screen.png" -format %c histogram:info:- |
-        sed -E 's/^ *([0-9]+): \( *([0-9]+), *([0-9]+), *([0-9]+).*/\1 \2,\3,\4/' | sort -rn
-}
-shows_colour() { colours | awk -v rgb="$1" '$2 == rgb {found = 1} END {exit !found}'; }
-# Waits up to ten seconds for the colour to be on the screen.
-eventually_shows() {
-    for _ in $(seq 50); do
-        shows_colour "$1" && return 0
-        sleep 0.2
-    done
-    return 1
-}
 
 # Nothing of the environment that runs the test may tell the game about colours. Starts xterm
 # running the shell command; sets $xterm_pid and $window.
@@ -65,21 +49,6 @@ expect_played() {
         fail "the game ended with '$(cat "$work/status" 2>/dev/null)', not 0"
     wait "$xterm_pid" 2>/dev/null
     xterm_pid=
-}
-
-# The contrast (WCAG) of the title page's prompt on its background, from the screenshot: the two
-# colours most used in the prompt's cells, row 23 from column 2.
-prompt_contrast() {
-    local size width height
-    size=$(convert "$work/screen.png" -format '%w %h' info:)
-    width=${size% *} height=${size#* }
-    convert "$work/screen.png" -crop "$((width * 26 / 80))x$((height / 25))+$((width / 80))+$((height * 22 / 25))" \
-        -format %c histogram:info:- |
-        sed -E 's/^ *([0-9]+): \( *([0-9]+), *([0-9]+), *([0-9]+).*/\1 \2 \3 \4/' | sort -rn | head -2 |
-        awk 'function lin(c) { c /= 255; return c <= 0.04045 ? c / 12.92 : ((c + 0.055) / 1.055) ^ 2.4 }
-             { l[NR] = 0.2126 * lin($2) + 0.7152 * lin($3) + 0.0722 * lin($4) }
-             END { a = l[1] > l[2] ? l[1] : l[2]; b = l[1] > l[2] ? l[2] : l[1]
-                   printf "%.2f:1\n", (a + 0.05) / (b + 0.05) }'
 }
 
 # As over ssh, where XTERM_VERSION does not come along: TERM=xterm alone says 16 colours, and the
