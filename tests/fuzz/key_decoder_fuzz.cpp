@@ -1,15 +1,18 @@
 // libFuzzer target for the key decoder: arbitrary bytes and pauses must never crash it, hold it
 // in a sequence past a pause or give more codes than bytes; known keys and reports, however split
-// across reads, must come back as their codes (a report as none). Built and run by `make fuzz`
+// across reads, must come back as their codes (a report as none); and the answers to the
+// questions of the start are taken from any bytes without harm. Built and run by `make fuzz`
 // (clang only).
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/terminal/key_decoder.hpp"
+#include "platform/terminal/terminal_traits.hpp"
 
 namespace runes {
 namespace {
@@ -110,6 +113,20 @@ void round_trip(std::uint8_t const* data, std::size_t size, InputEncoding encodi
     check(decoded == expected, "known keys did not come back as their codes");
 }
 
+// Any bytes as a terminal's answers to the questions of the start: answers are only taken out,
+// so what is left is the bytes that came, in their order, less some.
+void answers(std::uint8_t const* data, std::size_t size) {
+    std::string_view const came(reinterpret_cast<char const*>(data), size);
+    std::string bytes(came);
+    take_answers(bytes);
+    std::size_t at = 0;
+    for (char const byte : bytes) {
+        at = came.find(byte, at);
+        check(at != std::string_view::npos, "taking the answers added or moved bytes");
+        ++at;
+    }
+}
+
 // Any bytes; 0xFE stands for a pause longer than the Esc timeout.
 void garbage(std::uint8_t const* data, std::size_t size, InputEncoding encoding) {
     KeyDecoder decoder(encoding);
@@ -138,7 +155,9 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     if (size == 0) return 0;
     using runes::InputEncoding;
     InputEncoding const encoding = (data[0] & 1) ? InputEncoding::latin1 : InputEncoding::utf8;
-    if (data[0] & 2)
+    if (data[0] & 4)
+        runes::answers(data + 1, size - 1);
+    else if (data[0] & 2)
         runes::round_trip(data + 1, size - 1, encoding);
     else
         runes::garbage(data + 1, size - 1, encoding);
