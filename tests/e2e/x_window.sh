@@ -43,14 +43,6 @@ colours() {
         sed -E 's/^ *([0-9]+): \( *([0-9]+), *([0-9]+), *([0-9]+).*/\1 \2,\3,\4/' | sort -rn
 }
 shows_colour() { colours | awk -v rgb="$1" '$2 == rgb {found = 1} END {exit !found}'; }
-# Waits up to ten seconds for the colour to be on the screen.
-eventually_shows() {
-    for _ in $(seq 50); do
-        shows_colour "$1" && return 0
-        sleep 0.2
-    done
-    return 1
-}
 
 # The contrast (WCAG) of the title page's prompt on its background, from the last screenshot of a
 # terminal of 80 x 25 cells: the two colours most used in the prompt's cells, row 23 from column 2.

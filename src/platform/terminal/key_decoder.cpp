@@ -5,17 +5,17 @@
 #include <cassert>
 
 #include "text/cp437.hpp"
+#include "text/key_codes.hpp"
 
 namespace runes {
 namespace {
 
+// The bytes of the terminal's protocol, beside the game's key codes they become.
 constexpr std::uint8_t k_escape = 0x1B;
 constexpr std::uint8_t k_delete = 0x7F;
 constexpr std::uint8_t k_bell = 0x07;
 constexpr std::uint8_t k_cancel = 0x18;
 constexpr std::uint8_t k_substitute = 0x1A;
-constexpr unsigned char k_backspace = 8;
-constexpr unsigned char k_extended_key = 0;
 
 // The 8-bit controls that begin a sequence, as raw bytes or as characters: CSI, SS3, and the
 // report strings OSC and DCS, which end at ST.
@@ -106,18 +106,18 @@ void KeyDecoder::time_passed() {
         case State::string_escape:
             break;
         case State::escape:
-            emit(k_escape);
+            emit(k_key_escape);
             break;
         case State::csi:
         case State::csi_bracket:
         case State::ss3:
-            if (!m_report) emit(k_extended_key);  // Alt+[ or Alt+O, or a cut-off sequence
+            if (!m_report) emit(k_key_none);  // Alt+[ or Alt+O, or a cut-off sequence
             break;
         case State::string_start:
-            emit(k_extended_key);  // Alt+] or Alt+P
+            emit(k_key_none);  // Alt+] or Alt+P
             break;
         case State::mouse:
-            if (m_sequence_bytes == k_mouse_report_bytes) emit(k_extended_key);
+            if (m_sequence_bytes == k_mouse_report_bytes) emit(k_key_none);
             break;
         case State::character:
             drop_character();
@@ -138,7 +138,7 @@ void KeyDecoder::on_ground(std::uint8_t byte) {
     if (byte == k_escape) {
         m_state = State::escape;
     } else if (byte == k_delete) {
-        emit(k_backspace);
+        emit(k_key_backspace);
     } else if (byte < 0x80) {
         emit(byte);
     } else {
@@ -157,16 +157,16 @@ void KeyDecoder::on_escape(std::uint8_t byte) {
     } else if (byte == ']' || byte == 'P') {
         m_state = State::string_start;
     } else if (byte == k_escape) {
-        emit(k_escape);  // the first of two Esc presses; the second may begin a sequence
+        emit(k_key_escape);  // the first of two Esc presses; the second may begin a sequence
     } else if (byte >= 0x80) {
         if (starts_control(byte)) {
-            emit(k_escape);  // Esc, then a key in 8-bit controls
+            emit(k_key_escape);  // Esc, then a key in 8-bit controls
             return;
         }
         m_alt = true;
         start_character(byte);
     } else {
-        emit(k_extended_key);  // Alt+key
+        emit(k_key_none);  // Alt+key
         m_state = State::ground;
     }
 }
@@ -193,16 +193,16 @@ void KeyDecoder::on_sequence(std::uint8_t byte) {
     if (ends) {
         bool const report =
             m_report || (m_state == State::csi && ends_a_report(byte, m_parameters));
-        if (!reported && !report) emit(k_extended_key);
+        if (!reported && !report) emit(k_key_none);
         m_state = State::ground;
     } else if (!continues) {
         // A control byte or a character cuts the sequence short; it is a key of its own.
-        if (!reported && !m_report) emit(k_extended_key);
+        if (!reported && !m_report) emit(k_key_none);
         end_sequence_and_reread(byte);
     } else {
         m_parameters = m_parameters || is_parameter_byte(byte);
         if (!reported && ++m_sequence_bytes >= k_max_sequence_bytes) {
-            if (!m_report) emit(k_extended_key);
+            if (!m_report) emit(k_key_none);
             m_state = State::skip;
         }
     }
@@ -216,7 +216,7 @@ void KeyDecoder::on_string(std::uint8_t byte) {
                 m_state = State::string;
                 return;
             }
-            emit(k_extended_key);  // Alt+] or Alt+P, then a key of its own
+            emit(k_key_none);  // Alt+] or Alt+P, then a key of its own
             end_sequence_and_reread(byte);
             return;
         case State::string_escape:
@@ -294,7 +294,7 @@ void KeyDecoder::on_character(std::uint8_t byte) {
 void KeyDecoder::finish_character(char32_t character) {
     m_state = State::ground;
     if (!m_alt && starts_control(character)) return;  // an 8-bit control sent as UTF-8
-    emit(m_alt ? k_extended_key : cp437_key(character));
+    emit(m_alt ? k_key_none : cp437_key(character));
     m_alt = false;
 }
 
@@ -302,7 +302,7 @@ void KeyDecoder::finish_character(char32_t character) {
 // nothing, also after Esc.
 void KeyDecoder::drop_character() {
     m_utf8.reset();
-    emit(k_extended_key);
+    emit(k_key_none);
     m_alt = false;
     m_state = State::ground;
 }

@@ -1,8 +1,8 @@
 // What a terminal can show, from its environment (TERM, COLORTERM, NO_COLOR, the locale, the
 // variables some terminals set of their own) and, where that does not say it all, from the
 // terminal itself: its name, its identity and a 24-bit colour read back for the colours, a
-// cursor position request after one multi-byte character for UTF-8. Used by terminal.* and
-// shell/main.
+// cursor position request after one multi-byte character for UTF-8. Used by terminal.* and the
+// POSIX entry file.
 #pragma once
 
 #include <cstddef>
