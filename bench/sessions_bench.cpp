@@ -28,9 +28,13 @@ namespace {
 using Steady = std::chrono::steady_clock;
 using Moment = Steady::time_point;
 
-// The primary device attributes asked for, and a VT220's answer.
-constexpr std::string_view k_last_question = "\x1b[c";
-constexpr std::string_view k_vt220_answer = "\x1b[?62;22c";
+// A terminal answers the primary device attributes, the game's last question as it starts, as a
+// VT220 does: the pages are measured, not a wait for an answer that never comes.
+void answer_as_a_terminal(int fd, std::string_view output) {
+    if (output.find("\x1b[c") == std::string_view::npos) return;
+    std::string_view const answer = "\x1b[?62;22c";
+    [[maybe_unused]] ssize_t const written = write(fd, answer.data(), answer.size());
+}
 
 // Title, chart, then every menu entry but the exit once (an invalid key too), back at the menu.
 constexpr char const* k_default_keys = "  1 2  3    4       5  6  x ";
@@ -287,12 +291,8 @@ void Bench::read_output(Session& session, Moment now) {
     for (;;) {
         ssize_t const count = read(session.fd, buffer, sizeof buffer);
         if (count > 0) {
-            // A terminal answers the primary device attributes, the game's last question as
-            // it starts; the pages are measured, not a wait for an answer that never comes.
-            if (std::string_view(buffer, static_cast<std::size_t>(count)).find(k_last_question) !=
-                std::string_view::npos)
-                [[maybe_unused]] ssize_t const answered =
-                    write(session.fd, k_vt220_answer.data(), k_vt220_answer.size());
+            answer_as_a_terminal(session.fd,
+                                 std::string_view(buffer, static_cast<std::size_t>(count)));
             session.bytes_since_key += static_cast<std::size_t>(count);
             session.last_byte = now;
             continue;

@@ -18,9 +18,9 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
-#include <utility>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "display/console.hpp"
@@ -222,10 +222,9 @@ void register_benchmarks() {
                  "answering", {{"\x1b[>c", "\x1b[>41;379;0c"}, {"\x1b[c", "\x1b[?64;1;2c"}}},
              {"silent", {}},
          })
-        benchmark::RegisterBenchmark((std::string("BM_StartToTitle/") + kind).c_str(),
-                                     [answers = answers](benchmark::State& s) {
-                                         start_to_title(s, answers);
-                                     })
+        benchmark::RegisterBenchmark(
+            (std::string("BM_StartToTitle/") + kind).c_str(),
+            [answers = answers](benchmark::State& s) { start_to_title(s, answers); })
             ->UseRealTime()
             ->Unit(benchmark::kMillisecond)
             ->Iterations(5);

@@ -201,12 +201,12 @@ TEST_F(CommandCli, AJournalWriteThatFailsIsOneLineAtTheEndAndTheGamePlaysOn) {
 TEST_F(CommandCli, AJournalPipeWithoutAReaderIsOneLineAndStatus1) {
     std::string const journal = path("journal");
     ASSERT_EQ(::mkfifo(journal.c_str(), 0600), 0);
-    std::vector<std::string> const headless = {"--headless", "--keys", "  2  7 ",
-                                               "--snapshots", path("shots"), "--journal", journal};
+    std::vector<std::string> const headless = {"--headless",  "--keys",    "  2  7 ", "--snapshots",
+                                               path("shots"), "--journal", journal};
     for (std::vector<std::string> const& arguments :
          {headless, std::vector<std::string>{"cast", "--journal", journal}}) {
-        RunResult const result = runes::testing::run_binary(
-            RUNES_BINARY, arguments, scratch(), {.allowed = std::chrono::seconds(10)});
+        RunResult const result = runes::testing::run_binary(RUNES_BINARY, arguments, scratch(),
+                                                            {.allowed = std::chrono::seconds(10)});
         EXPECT_EQ(result.status, 1) << arguments[0];
         EXPECT_EQ(result.err, "runes: cannot open the journal '" + journal +
                                   "': it is a pipe that no program reads\n");
@@ -240,8 +240,10 @@ TEST_F(CommandCli, AJournalPipeWithoutAReaderIsOneLineAndStatus1) {
         }
         ::close(output[0]);
         EXPECT_EQ(run.wait(), 1) << mode;
-        EXPECT_EQ(slurp(scratch() / "err"), "runes: a reading could not be written to the "
-                                            "journal '" + journal + "': Broken pipe\n")
+        EXPECT_EQ(slurp(scratch() / "err"),
+                  "runes: a reading could not be written to the "
+                  "journal '" +
+                      journal + "': Broken pipe\n")
             << mode;
     }
 }

@@ -442,7 +442,8 @@ TEST_F(HeadlessCli, ARunEndedByASignalLeavesOnlyItsWholePictures) {
                                                 "--clock",           "12:00:30.00", "--snapshots",
                                                 snapshots().string()};
     {
-        LiveRun limited(RUNES_BINARY, arguments, scratch() / "err", {.file_size_limit = 3000});  // more than the title, not the chart
+        LiveRun limited(RUNES_BINARY, arguments, scratch() / "err",
+                        {.file_size_limit = 3000});  // more than the title, not the chart
         limited.send("  ");
         limited.close_keys();
         EXPECT_EQ(limited.wait(), 128 + SIGXFSZ);

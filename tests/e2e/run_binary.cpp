@@ -10,10 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <thread>
-#include <utility>
 #include <fstream>
 #include <sstream>
+#include <thread>
+#include <utility>
 
 namespace runes::testing {
 namespace {

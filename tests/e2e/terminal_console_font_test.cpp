@@ -159,16 +159,17 @@ TEST(TerminalConsoleFontTest, EveryBoxOfTheReadingsKeepsItsOutlineBesideItsFill)
         for (std::size_t page = 3; page < pages.size(); ++page) {
             Screen const& screen = pages[page];
             TerminalPicture const picture = reader.read(screen);
-            DisplayColour const yellow{static_cast<std::uint8_t>(screen.palette()[k_outline] & 0x3F)};
+            DisplayColour const yellow{
+                static_cast<std::uint8_t>(screen.palette()[k_outline] & 0x3F)};
             for (int row = 1; row <= k_text_rows; ++row)
                 for (int column = 1; column <= k_text_columns; ++column) {
                     if (read_cell(screen, {row, column}).kind != CellKind::graphics) continue;
                     bool outline = false;
                     for (int y = 0; y < k_cell_height; ++y)
                         for (int x = 0; x < k_cell_width; ++x)
-                            outline = outline ||
-                                      screen.attribute({(column - 1) * k_cell_width + x,
-                                                        (row - 1) * k_cell_height + y}) == k_outline;
+                            outline = outline || screen.attribute(
+                                                     {(column - 1) * k_cell_width + x,
+                                                      (row - 1) * k_cell_height + y}) == k_outline;
                     if (!outline) continue;
                     TerminalCell const cell = picture.at(row, column);
                     EXPECT_TRUE(cell.foreground == yellow && cell.character != U'\u2588' &&

@@ -37,8 +37,8 @@ int main(int argc, char** argv) {
     std::error_code error;
     std::filesystem::create_directories(folder, error);  // as --snapshots makes its folder
     if (error) {
-        std::fprintf(stderr, "runes-console-picture: cannot create the folder '%s': %s\n",
-                     argv[2], error.message().c_str());
+        std::fprintf(stderr, "runes-console-picture: cannot create the folder '%s': %s\n", argv[2],
+                     error.message().c_str());
         return 1;
     }
     PictureReader const reader(CharacterSet::console);
@@ -48,8 +48,7 @@ int main(int argc, char** argv) {
         char name[16];
         std::snprintf(name, sizeof name, "%04d.png", ++page);
         std::string const failure =
-            write_png(folder / name,
-                      testing::draw_console_picture(reader.read(screen), font),
+            write_png(folder / name, testing::draw_console_picture(reader.read(screen), font),
                       k_text_columns * font.width, k_text_rows * font.height);
         if (!failure.empty()) {
             std::fprintf(stderr, "runes-console-picture: %s\n", failure.c_str());

@@ -37,16 +37,16 @@ public:
 private:
     enum class State {
         ground,
-        escape,        // after ESC
-        csi,           // after ESC [ or the 8-bit CSI
-        csi_bracket,   // after ESC [ [, the console's function keys
-        ss3,           // after ESC O or the 8-bit SS3
-        skip,          // an over-long sequence, already reported, skipped to its final byte
-        character,     // inside a UTF-8 character
-        string_start,  // after ESC ] or ESC P: a report if a digit or '>' follows, else Alt+key
-        string,        // inside an OSC or DCS report, up to BEL or ST
-        string_escape, // an ESC inside a report: ESC \ ends it
-        mouse,         // the three bytes of an X10 mouse report after ESC [ M
+        escape,         // after ESC
+        csi,            // after ESC [ or the 8-bit CSI
+        csi_bracket,    // after ESC [ [, the console's function keys
+        ss3,            // after ESC O or the 8-bit SS3
+        skip,           // an over-long sequence, already reported, skipped to its final byte
+        character,      // inside a UTF-8 character
+        string_start,   // after ESC ] or ESC P: a report if a digit or '>' follows, else Alt+key
+        string,         // inside an OSC or DCS report, up to BEL or ST
+        string_escape,  // an ESC inside a report: ESC \ ends it
+        mouse,          // the three bytes of an X10 mouse report after ESC [ M
     };
 
     void on_ground(std::uint8_t byte);
@@ -64,9 +64,9 @@ private:
     InputEncoding m_encoding;
     State m_state = State::ground;
     int m_sequence_bytes = 0;
-    bool m_report = false;    // the sequence has the shape of a report, not of a key
+    bool m_report = false;      // the sequence has the shape of a report, not of a key
     bool m_parameters = false;  // the control sequence has had a parameter byte
-    bool m_alt = false;       // ESC came before the character being read: Alt+character
+    bool m_alt = false;         // ESC came before the character being read: Alt+character
     Utf8Decoder m_utf8;
     std::deque<unsigned char> m_keys;
 };

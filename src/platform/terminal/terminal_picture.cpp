@@ -98,7 +98,8 @@ TerminalCell PictureReader::read_cell(Screen const& screen, Cell cell,
                     colours[static_cast<std::size_t>(content.colour)], background};
         case CellKind::graphics:
             if (!reading.one_colour)
-                if (std::optional<TerminalCell> const lines = lines_over_fill(screen, cell, colours))
+                if (std::optional<TerminalCell> const lines =
+                        lines_over_fill(screen, cell, colours))
                     return *lines;
             return {graphics_character(reading.ink),
                     colours[static_cast<std::size_t>(content.colour)], background};
@@ -167,8 +168,7 @@ std::optional<TerminalCell> PictureReader::lines_over_fill(Screen const& screen,
     std::size_t line_colour = 0;
     for (int y = 0; y < k_cell_height; ++y)
         for (int x = 0; x < k_cell_width; ++x) {
-            auto const attribute =
-                static_cast<std::size_t>(screen.attribute({left + x, top + y}));
+            auto const attribute = static_cast<std::size_t>(screen.attribute({left + x, top + y}));
             if (attribute == 0 || attribute == *fill) continue;
             lines[static_cast<std::size_t>(y)] |= static_cast<std::uint8_t>(0x80 >> x);
             if (line_colour == 0 || uses[attribute] > uses[line_colour]) line_colour = attribute;

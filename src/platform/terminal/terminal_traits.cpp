@@ -115,8 +115,8 @@ std::optional<TerminalTraits> terminal_traits(TerminalEnvironment const& environ
     bool const linux_console = *environment.term == "linux";
     bool const utf8 = environment.locale && names_utf8(*environment.locale);
     ColourDepth const colours = colour_depth(environment, linux_console);
-    bool const ask = !linux_console && colours != ColourDepth::none &&
-                     colours != ColourDepth::truecolour;
+    bool const ask =
+        !linux_console && colours != ColourDepth::none && colours != ColourDepth::truecolour;
     ColourQuestions const questions = !ask ? ColourQuestions::none
                                       : environment.term->starts_with("screen")
                                           ? ColourQuestions::identity
@@ -239,8 +239,7 @@ std::optional<ColourDepth> colours_of_identity(std::string_view parameters) {
 // "1$r48;2;1;2;3m"; a terminal that rounds it to a palette entry reads back another colour.
 bool reads_back_24_bit(std::string_view answer) {
     if (!answer.starts_with("1$r") || !answer.ends_with('m')) return false;
-    std::vector<std::optional<int>> const numbers =
-        numbers_of(answer.substr(3, answer.size() - 4));
+    std::vector<std::optional<int>> const numbers = numbers_of(answer.substr(3, answer.size() - 4));
     for (std::size_t at = 0; at + 1 < numbers.size(); ++at) {
         if (numbers[at] != 48 || numbers[at + 1] != 2) continue;
         std::vector<int> components;

@@ -163,7 +163,10 @@ TEST(KeyDecoderTest, ReportsThatATerminalSendsOfItsOwnAreNoKeys) {
         {"the terminal's name", {"\x1bP>|XTerm(379)\x1b\\z"}, {'z'}},
         {"a setting read back", {"\x1bP1$r0;38:2::1:2:3m\x1b\\z"}, {'z'}},
         {"a report cut by a pause", {"\x1b]11;rgb:aa", "", "z"}, {'z'}},
-        {"8-bit OSC", {"\x9d" "11;rgb:aaaa/aaaa/aaaa\x07z"}, {'z'}},
+        {"8-bit OSC",
+         {"\x9d"
+          "11;rgb:aaaa/aaaa/aaaa\x07z"},
+         {'z'}},
         {"keys around them", {"a\x1b]11;rgb:1/2/3\x07\x1b[Ab"}, {'a', 0, 'b'}},
         {"Alt+] and Alt+P are keys", {"\x1b]x\x1bPy"}, {0, 'x', 0, 'y'}},
         {"Alt+] by itself", {"\x1b]", ""}, {0}},

@@ -64,9 +64,8 @@ Answers const k_xterm = {{"\x1b[6n", "\x1b[1;2R"},
 Answers const k_old_xterm = {{"\x1b[>c", "\x1b[>41;340;0c"},
                              {"\x1bP$qm\x1b\\", "\x1bP1$r0;48:2::1:2:3m\x1b\\"},
                              {"\x1b[c", "\x1b[?64;1;2;6;9;15;18;21;22c"}};
-Answers const k_tmux = {{"\x1b[>q", "\x1bP>|tmux 3.3a\x1b\\"},
-                        {"\x1b[>c", "\x1b[>84;0;0c"},
-                        {"\x1b[c", "\x1b[?1;2c"}};
+Answers const k_tmux = {
+    {"\x1b[>q", "\x1bP>|tmux 3.3a\x1b\\"}, {"\x1b[>c", "\x1b[>84;0;0c"}, {"\x1b[c", "\x1b[?1;2c"}};
 Answers const k_screen = {{"\x1b[>c", "\x1b[>83;40900;0c"}, {"\x1b[c", "\x1b[?1;2c"}};
 Answers const k_vte = {{"\x1b[>c", "\x1b[>65;7006;1c"}, {"\x1b[c", "\x1b[?65;1;9c"}};
 Answers const k_mosh = {{"\x1b[>c", "\x1b[>1;10;0c"}, {"\x1b[c", "\x1b[?62c"}};
@@ -309,8 +308,7 @@ TEST_F(TerminalPlatformTest, TheTerminalIsAskedWhatItShows) {
         EXPECT_EQ(platform.traits().colours, c.colours) << c.what;
         std::string const output = pty.output();
         EXPECT_TRUE(contains(output, "\x1b[>q\x1b[>c")) << c.what;
-        EXPECT_EQ(contains(output, "\x1b[48;2;1;2;3m\x1bP$qm\x1b\\\x1b[0m"), c.read_back)
-            << c.what;
+        EXPECT_EQ(contains(output, "\x1b[48;2;1;2;3m\x1bP$qm\x1b\\\x1b[0m"), c.read_back) << c.what;
         EXPECT_LT(output.find("\x1b[>q"), output.find("\x1b[c")) << c.what << ": not the last";
         if (!c.answers.empty()) {
             EXPECT_LT(waited, 400ms) << c.what << ": the wait went on past the last answer";
