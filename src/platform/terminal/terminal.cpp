@@ -175,8 +175,9 @@ void TerminalPlatform::ask_the_terminal() {
         if (count <= 0) break;
         answer.append(bytes.data(), static_cast<std::size_t>(count));
     }
-    TerminalAnswers const answers = take_answers(answer);
-    if (m_traits.encoding == Encoding::ask_the_terminal) {
+    bool const encoding_asked = m_traits.encoding == Encoding::ask_the_terminal;
+    TerminalAnswers const answers = take_answers(answer, encoding_asked);
+    if (encoding_asked) {
         m_traits.encoding = encoding_from_answer(answers.cursor);
         m_answer_outstanding = !answers.cursor;
     }

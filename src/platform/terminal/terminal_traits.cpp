@@ -278,9 +278,10 @@ bool holds_the_last_answer(std::string_view bytes) {
     return false;
 }
 
-TerminalAnswers take_answers(std::string& bytes) {
+TerminalAnswers take_answers(std::string& bytes, bool encoding_asked) {
     TerminalAnswers answers;
-    if (std::optional<CursorReport> const report = find_cursor_report(bytes)) {
+    if (std::optional<CursorReport> const report =
+            encoding_asked ? find_cursor_report(bytes) : std::nullopt) {
         answers.cursor = report;
         bytes.erase(report->begin, report->end - report->begin);
     }

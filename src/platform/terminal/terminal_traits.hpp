@@ -93,7 +93,8 @@ struct TerminalAnswers {
 };
 
 // The answers found among the bytes a terminal sent, each taken out of them: what is left was
-// typed meanwhile.
-TerminalAnswers take_answers(std::string& bytes);
+// typed meanwhile. A cursor position report counts only when the encoding was asked, as it may
+// be a key (Shift+F3 on some terminals).
+TerminalAnswers take_answers(std::string& bytes, bool encoding_asked = true);
 
 }  // namespace runes

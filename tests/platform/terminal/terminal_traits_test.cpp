@@ -156,6 +156,9 @@ TEST(TerminalTraits, AnswersAreTakenFromAmongTypedKeys) {
         EXPECT_EQ(answers.colours, c.colours) << c.what;
         EXPECT_EQ(bytes, c.rest) << c.what;
     }
+    std::string shift_f3 = "\x1b[1;2R\x1b[?62c";
+    EXPECT_FALSE(take_answers(shift_f3, false).cursor);
+    EXPECT_EQ(shift_f3, "\x1b[1;2R") << "a key when the encoding was not asked";
     EXPECT_TRUE(holds_the_last_answer("k\x1b[?1;2c"));
     EXPECT_FALSE(holds_the_last_answer("\x1b[>84;0;0c\x1b[?1;2"));
 }
