@@ -221,15 +221,15 @@ std::optional<ColourDepth> colours_of_name(std::string_view name) {
 }
 
 // By the kind of terminal the secondary attributes name and its version: tmux ('T', 84); GNU
-// screen ('S', 83), which shows 256 colours at most before version 5; VTE (65, and 1 before
-// 0.54) from 0.36, as VTE_VERSION counts; xterm (41) from patch 331.
+// screen ('S', 83), which shows 256 colours (its 24-bit colour of version 5 is a setting of its
+// own); VTE (65, and 1 before 0.54) from 0.36, as VTE_VERSION counts; xterm (41) from patch 331.
 std::optional<ColourDepth> colours_of_identity(std::string_view parameters) {
     std::vector<std::optional<int>> const numbers = numbers_of(parameters.substr(1));
     if (numbers.size() < 2 || !numbers[0] || !numbers[1]) return std::nullopt;
     int const kind = *numbers[0];
     int const version = *numbers[1];
     if (kind == 84) return ColourDepth::truecolour;
-    if (kind == 83) return version < 50000 ? ColourDepth::palette256 : ColourDepth::truecolour;
+    if (kind == 83) return ColourDepth::palette256;
     if ((kind == 65 || kind == 1) && version >= 3600) return ColourDepth::truecolour;
     if (kind == 41 && version >= 331) return ColourDepth::truecolour;
     return std::nullopt;
