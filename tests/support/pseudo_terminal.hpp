@@ -46,7 +46,8 @@ public:
     // What to send back for each "ESC [ 6 n"; nullopt for a terminal that never answers.
     void answer_position_requests(std::optional<std::string> answer);
     // What to send back for each request, as a terminal of some kind answers: in the order the
-    // requests came; a request not listed goes unanswered. Takes the place of all answers before.
+    // requests came; a request not listed goes unanswered. Takes the place of all answers before,
+    // which at first are a VT220's to the primary device attributes, as every terminal answers.
     using Answers = std::vector<std::pair<std::string, std::string>>;
     void answer_requests(Answers answers);
     void close_master();
@@ -61,7 +62,7 @@ private:
     std::condition_variable m_arrived;
     std::string m_output;      // read and not yet handed out
     std::string m_unanswered;  // the tail where a request may begin
-    Answers m_answers;
+    Answers m_answers = {{"\x1b[c", "\x1b[?62;22c"}};
     bool m_reading = true;
     bool m_stopping = false;
     std::thread m_reader;

@@ -361,6 +361,7 @@ bool waits_to_write(pid_t thread) {
 
 // Over a slow link the answers may come after the game stopped waiting: they are no key press.
 TEST_F(TerminalPlatformTest, AnswersThatComeTooLateAreNoKeys) {
+    pty.answer_requests({});
     TerminalPlatform platform(pty.slave(), pty.slave(), *terminal_traits({.term = "xterm"}),
                               system_clock());
     platform.enter_graphics();
