@@ -116,7 +116,8 @@ web-test: build web tests/web/node_modules/.package-lock.json
 	    echo "In CI no browser test may skip: .ci/run installs what each one needs."; status=1; fi; \
 	  exit $$status
 
-# The page's size compressed, its load-to-title time and the CPU it uses while it waits.
+# The page's size compressed, its load-to-title times, the CPU it uses while it waits and
+# Lighthouse's scores (figures that move with the machine's load, not a test).
 web-measure: web tests/web/node_modules/.package-lock.json
 	node tests/web/measure.mjs
 
