@@ -232,6 +232,7 @@ settings_hold() {
 # answers nothing), and one whose machine is gone (every packet dropped, by nftables in a network
 # namespace of its own, where a listener of the same units serves it). Not in tmux, which wakes a
 # stopped pane: their keys come from a pipe that nobody writes.
+loopback_up() { nsenter --net="$1" ip -brief link show lo up | grep -q .; }
 silent_clients_end() {
     local name=silent keys stopped lost net start now stopped_after= gone_after=
     if ! command -v nft >/dev/null || ! command -v ip >/dev/null; then
@@ -242,8 +243,7 @@ silent_clients_end() {
     unshare --net sh -c 'ip link set lo up && exec sleep infinity' &
     gone_network=$!
     net=/proc/$gone_network/ns/net
-    eventually nsenter --net="$net" ip -brief link show lo up | grep -q . ||
-        fail $name "the gone machine's network did not come up"
+    eventually loopback_up "$net" || fail $name "the gone machine's network did not come up"
     launch_listener "$port" "$work/gone-sshd.log" "$net" ||
         fail $name "no listener in the gone machine's network: $(cat "$work/gone-sshd.log")"
     gone_listener=$listener_pid
