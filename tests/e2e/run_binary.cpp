@@ -12,6 +12,8 @@
 #include <csignal>
 #include <fstream>
 #include <sstream>
+#include <thread>
+#include <utility>
 
 extern char** environ;
 
@@ -52,6 +54,7 @@ std::vector<std::string> child_environment(RunSettings const& settings) {
         ::close(1);
     else
         place(standard_output(settings, out), 1);
+    if (settings.allowed.count() > 0) ::alarm(static_cast<unsigned>(settings.allowed.count()));
     if (settings.file_size_limit) {
         ::signal(SIGXFSZ, SIG_IGN);
         rlimit const limit{*settings.file_size_limit, *settings.file_size_limit};
@@ -109,6 +112,75 @@ RunResult run_binary(std::string const& binary, std::vector<std::string> argumen
     result.out = slurp(out);
     result.err = slurp(err);
     return result;
+}
+
+LiveRun::LiveRun(std::string const& binary, std::vector<std::string> arguments,
+                 std::filesystem::path const& err, LiveRunSettings const& settings) {
+    arguments.insert(arguments.begin(), binary);
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    int keys[2];
+    if (::pipe(keys) != 0) return;
+    m_pid = ::fork();
+    if (m_pid == 0) {
+        place(keys[0], 0);
+        ::close(keys[1]);
+        if (settings.output_fd >= 0) place(::dup(settings.output_fd), 1);
+        place(::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
+        ::signal(SIGXFSZ, SIG_DFL);
+        rlimit const limit{settings.file_size_limit.value_or(RLIM_INFINITY),
+                           settings.file_size_limit.value_or(RLIM_INFINITY)};
+        if (settings.file_size_limit && ::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(keys[0]);
+    m_keys = keys[1];
+}
+
+LiveRun::~LiveRun() {
+    close_keys();
+    if (m_pid > 0) {
+        ::kill(m_pid, SIGKILL);
+        ::waitpid(m_pid, nullptr, 0);
+    }
+}
+
+void LiveRun::close_keys() {
+    if (m_keys >= 0) ::close(m_keys);
+    m_keys = -1;
+}
+
+void LiveRun::send(std::string const& keys) const {
+    EXPECT_EQ(::write(m_keys, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+}
+
+int LiveRun::wait() {
+    int status = 0;
+    pid_t const pid = std::exchange(m_pid, -1);
+    if (pid <= 0 || ::waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Opened for writing: before its exec the child still holds the test's own descriptors.
+bool LiveRun::writes_to(std::filesystem::path const& path) const {
+    std::string const process = "/proc/" + std::to_string(m_pid);
+    for (int tries = 0; tries < 1000; ++tries) {
+        std::error_code error;
+        for (auto const& entry : std::filesystem::directory_iterator(process + "/fd", error)) {
+            if (std::filesystem::read_symlink(entry.path(), error) != path) continue;
+            std::ifstream info(process + "/fdinfo/" + entry.path().filename().string());
+            std::string field;
+            unsigned flags = 0;
+            while (info >> field && field != "flags:") {
+            }
+            if (info >> std::oct >> flags && (flags & O_ACCMODE) != O_RDONLY) return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
 }
 
 }  // namespace runes::testing
