@@ -3,7 +3,8 @@
 # (default 10 100 500), then a handful through the ssh host of docs/serving.md, and the
 # terminal's present is timed; the figures go to docs/serving-figures.md, which the serving docs
 # link. Usage: bench/sessions.sh PATH_TO_RUNES PATH_TO_BENCH_SESSIONS [N]...   (make bench-sessions)
-# FIGURES=FILE writes the page elsewhere; SSH_SESSIONS=N plays N through sshd (default 5).
+# FIGURES=FILE writes the page elsewhere; SSH_SESSIONS=N plays N through sshd (default 5);
+# HOSTS_PLAYERS=N plays N through the balancer of bench/hosts.sh (default 150).
 set -euo pipefail
 
 runes=$(realpath "$1")
@@ -60,6 +61,9 @@ else
     stop_host
 fi
 
+echo "== many hosts behind HAProxy (bench/hosts.sh)"
+"$source/bench/hosts.sh" "$runes" "$syscall_filter" "$work/hosts.md" "${HOSTS_PLAYERS:-150}" ||
+    echo "== bench/hosts.sh did not finish: its part of the page says what it has"
 
 # The value of NAME in a record line.
 value() { sed -n "s/\(^\|.* \)$2=\([0-9.]*\).*/\2/p" <<<"$1"; }
@@ -155,6 +159,8 @@ projection() {
     echo "## 10,000 players"
     echo
     projection
+    echo
+    cat "$work/hosts.md"
 } >"$work/figures.md"
 if [ -n "$figures" ]; then
     cp "$work/figures.md" "$figures"

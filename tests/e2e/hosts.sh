@@ -88,7 +88,7 @@ make_switch() {
 # Host N, made and set up as the document says for one host and then for many, with the host key
 # that the run made once, serving on its own network. Sets host_pid_of[N] and server_pid_of[N].
 make_many_host() {
-    local n=$1 work=$top/host$1 host_network=1 host_pid="" server_pid=""
+    local n=$1 work=$top/host$1 host_network=1 host_share=$top host_pid="" server_pid=""
     mkdir -p "$work/tree"
     cp "$top/player_key" "$top/player_key.pub" "$work/"
     cp "$top/tree/runes_host_ed25519_key" "$top/tree/runes_host_ed25519_key.pub" "$work/tree/"
@@ -137,7 +137,7 @@ mend_host() { in_net "$switch" nft delete table bridge "cut$1"; }
 # HAProxy started as Debian's haproxy.service starts it (master and worker, -W). Sets balancer
 # and haproxy_pid.
 make_balancer() {
-    local work=$top/balancer host_network=1 host_pid=""
+    local work=$top/balancer host_network=1 host_share=$top host_pid=""
     make_root || return 1
     balancer=$host_pid
     ln -s "$source/data" "$work/tree/data"
@@ -153,7 +153,7 @@ start_haproxy() {
     nsenter --target "$balancer" --mount --root --wd --net -- \
         /usr/sbin/haproxy -W -f /etc/haproxy/haproxy.cfg -p /run/haproxy.pid >>"$top/haproxy.log" 2>&1 &
     haproxy_pid=$!
-    eventually_quietly balancer_api "show info" >/dev/null || {
+    eventually balancer_api "show info" >/dev/null || {
         echo "HAProxy did not start: $(cat "$top/haproxy.log")"
         return 1
     }
@@ -170,16 +170,6 @@ host_state() {
     balancer_api "show stat" | awk -F, -v name="host$1" '$1 == "hosts" && $2 == name { print $18 }'
 }
 host_is() { [ "$(host_state "$1")" = "$2" ]; }
-
-# Waits up to 20 s for a condition, checked every twentieth of a second.
-eventually_quietly() {
-    local tries
-    for tries in $(seq 400); do
-        "$@" && return 0
-        sleep 0.05
-    done
-    return 1
-}
 
 # The players: each an ssh client through the balancer from one of the players' addresses, in a
 # window of its own (80 x 25) of one tmux server. Each call to tmux does one thing for many
@@ -320,4 +310,78 @@ hosts_of() {
 # How many of IDS play on each host: "1:N 2:N 3:N".
 spread_of() {
     hosts_of "$@" | awk '{ n[$2]++ } END { printf "1:%d 2:%d 3:%d", n[1], n[2], n[3] }'
+}
+
+# Waits up to ten seconds for a condition, giving up at once past $deadline
+# (seconds of the run) when it is set.
+eventually() {
+    local tries
+    for tries in $(seq 100); do
+        "$@" && return 0
+        [ $SECONDS -lt ${deadline:-86400} ] || return 1
+        sleep 0.1
+    done
+    return 1
+}
+
+# Presses KEY for the players IDS, then waits until all of them show what PATTERN matches.
+step() {
+    local label=$1 key=$2 pattern=$3 missing
+    shift 3
+    [ -z "$key" ] || press "$key" "$@"
+    eventually all_showing "$pattern" "$@" && return 0
+    missing=$(printf '%s\n' "$@" | grep -vxF -f <(showing "$pattern" "$@"; echo -))
+    fail "$label" "'$pattern' never appeared for players $(echo $missing); the first showed:
+$(screen_of "${missing%%$'\n'*}")"
+    return 1
+}
+
+# From the start to the rune page of a one-rune reading (its heading: "21.Flow", "19. Movement"), and from there
+# through the menu and the exit page to the end of the connection, which ssh reports a success.
+to_reading() {
+    local label=$1
+    shift
+    step "$label" "" "RUNE ORVEX!" "$@" &&
+        step "$label" " " "A graphic presentation of the 24 Runes" "$@" &&
+        step "$label" " " "MAKE YOUR SELECTION HERE -->" "$@" &&
+        step "$label" 2 "PROBLEM" "$@" &&
+        step "$label" " " "^ *[0-9]+\. ?[A-Z][a-z]" "$@"
+}
+to_end() {
+    local label=$1 bad
+    shift
+    step "$label" " " "MAKE YOUR SELECTION HERE -->" "$@" &&
+        step "$label" 7 "Thank you for playing Rune Orvex!" "$@" || return 1
+    press " " "$@"
+    eventually all_ended "$@" || fail "$label" "the connection stayed open for players $(echo \
+        $(printf '%s\n' "$@" | grep -vxF -f <(ended "$@"; echo -)))"
+    bad=$(ended_badly "$@")
+    [ -z "$bad" ] || fail "$label" "ssh did not end well for players (player:status) $(echo $bad)"
+}
+
+# The players of IDS on host N, and on the others.
+on_host_players() { hosts_of "${@:2}" | awk -v n="$1" '$2 == n { print $1 }'; }
+off_host_players() { hosts_of "${@:2}" | awk -v n="$1" '$2 != n { print $1 }'; }
+
+# The switch, the hosts, the balancer and the players' namespaces, all set up, every host up at the
+# balancer. Says what went wrong, if anything.
+make_many_hosts() {
+    make_switch || return 1
+    ssh-keygen -q -t ed25519 -N '' -C "runes test player" -f "$top/player_key"
+    mkdir -p "$top/tree"
+    # The one key for every host, made once where the document says, on any machine.
+    (cd "$top/tree" && bash -euo pipefail -c "$(document_block "### One host key for every host" 1)") ||
+        return 1
+    local n
+    declare -gA host_pid_of server_pid_of
+    for n in "${hosts[@]}"; do
+        make_many_host "$n" || return 1
+    done
+    make_balancer && make_clients || return 1
+    for n in "${hosts[@]}"; do
+        eventually host_is "$n" UP || {
+            echo "host $n never came up at the balancer: $(host_state "$n"); $(tail -3 "$top/haproxy.log")"
+            return 1
+        }
+    done
 }

@@ -97,7 +97,7 @@ outside() {
 # with its network, says so, and waits.
 probe() { hosts_isolated "$folder" bash "$0" --probe-inside "${arguments[@]}" "$record"; }
 probe_inside() {
-    top=$folder work=$top/probe host_network=1
+    top=$folder work=$top/probe host_network=1 host_share=$folder
     make_switch && make_root && plug "$host_pid" hosts host1 eth0 "$(host_address 1)" || exit 1
     note_namespaces "$switch" "$host_pid"
     echo ready >>"$record"
@@ -109,56 +109,6 @@ note_namespaces() {
     local pid
     for pid; do readlink "/proc/$pid/ns/net" "/proc/$pid/ns/mnt"; done >>"$record"
 }
-
-# Waits up to ten seconds for a condition, giving up at once past the run's deadline.
-eventually() {
-    local tries
-    for tries in $(seq 100); do
-        "$@" && return 0
-        [ $SECONDS -lt $deadline ] || return 1
-        sleep 0.1
-    done
-    return 1
-}
-
-# Presses KEY for the players IDS, then waits until all of them show what PATTERN matches.
-step() {
-    local label=$1 key=$2 pattern=$3 missing
-    shift 3
-    [ -z "$key" ] || press "$key" "$@"
-    eventually all_showing "$pattern" "$@" && return 0
-    missing=$(printf '%s\n' "$@" | grep -vxF -f <(showing "$pattern" "$@"; echo -))
-    fail "$label" "'$pattern' never appeared for players $(echo $missing); the first showed:
-$(screen_of "${missing%%$'\n'*}")"
-    return 1
-}
-
-# From the start to the rune page of a one-rune reading (its heading: "21.Flow", "19. Movement"), and from there
-# through the menu and the exit page to the end of the connection, which ssh reports a success.
-to_reading() {
-    local label=$1
-    shift
-    step "$label" "" "RUNE ORVEX!" "$@" &&
-        step "$label" " " "A graphic presentation of the 24 Runes" "$@" &&
-        step "$label" " " "MAKE YOUR SELECTION HERE -->" "$@" &&
-        step "$label" 2 "PROBLEM" "$@" &&
-        step "$label" " " "^ *[0-9]+\. ?[A-Z][a-z]" "$@"
-}
-to_end() {
-    local label=$1 bad
-    shift
-    step "$label" " " "MAKE YOUR SELECTION HERE -->" "$@" &&
-        step "$label" 7 "Thank you for playing Rune Orvex!" "$@" || return 1
-    press " " "$@"
-    eventually all_ended "$@" || fail "$label" "the connection stayed open for players $(echo \
-        $(printf '%s\n' "$@" | grep -vxF -f <(ended "$@"; echo -)))"
-    bad=$(ended_badly "$@")
-    [ -z "$bad" ] || fail "$label" "ssh did not end well for players (player:status) $(echo $bad)"
-}
-
-# The players of IDS on host N, and on the others.
-on_host_players() { hosts_of "${@:2}" | awk -v n="$1" '$2 == n { print $1 }'; }
-off_host_players() { hosts_of "${@:2}" | awk -v n="$1" '$2 != n { print $1 }'; }
 
 # 60 players from 20 addresses, three from each, play a reading at once and leave; each host
 # gets at least 15 of them, and the balancer's log finds each player's address on its host.
@@ -338,36 +288,15 @@ socket_setting() {
         sed -n "s/^$1=//p" | tail -1
 }
 
-set_up() {
-    make_switch || return 1
-    ssh-keygen -q -t ed25519 -N '' -C "runes test player" -f "$top/player_key"
-    mkdir -p "$top/tree"
-    # The one key for every host, made once where the document says, on any machine.
-    (cd "$top/tree" && bash -euo pipefail -c "$(document_block "### One host key for every host" 1)") ||
-        return 1
-    local n
-    declare -gA host_pid_of server_pid_of
-    for n in "${hosts[@]}"; do
-        make_many_host "$n" || return 1
-    done
-    make_balancer && make_clients || return 1
-    note_namespaces "$switch" "$balancer" "${clients[@]}" "${host_pid_of[@]}"
-    for n in "${hosts[@]}"; do
-        eventually host_is "$n" UP || {
-            echo "host $n never came up at the balancer: $(host_state "$n"); $(tail -3 "$top/haproxy.log")"
-            return 1
-        }
-    done
-}
-
 inside() {
     top=$folder
     trap 'exit 1' TERM INT HUP
     deadline=$((SECONDS + 110))
-    if ! set_up >"$folder/why" 2>&1; then
+    if ! make_many_hosts >"$folder/why" 2>&1; then
         fail set-up "$(cat "$folder/why")"
         exit 1
     fi
+    note_namespaces "$switch" "$balancer" "${clients[@]}" "${host_pid_of[@]}"
     limits_agree
     sixty_players
     fault listener 1 kill_listener restart_listener "play on"

@@ -108,12 +108,15 @@ host_mounts() {
     install -m 664 -g utmp /dev/null "$root/run/utmp"
 }
 
-# Makes the copy of the machine, with a network of its own too when host_network is set (the
-# hosts of tests/e2e/hosts.sh). Sets host_pid.
+# Makes the copy of the machine, with a network of its own too when host_network is set, and
+# the folder host_share in it as it is here, a mount of its own included (tests/e2e/hosts.sh).
+# Sets host_pid.
 make_root() {
     mkdir -p "$work/layers" "$work/tree"
+    local share=${host_share:+"mkdir -p '$work/layers/root$host_share' &&
+        mount --bind '$host_share' '$work/layers/root$host_share' &&"}
     unshare $mount_namespace ${host_network:+--net} bash -c "$(declare -f host_mounts)
-        host_mounts '$work/layers' &&
+        host_mounts '$work/layers' && $share
         exec chroot '$work/layers/root' sh -c 'touch \"\$1\" && exec sleep infinity' sh \
             '$work/host-ready'" \
         >"$work/host.log" 2>&1 &
