@@ -40,7 +40,8 @@ hosts_isolated() {
     shift
     mkdir -p "$folder"
     setpriv --pdeathsig KILL -- unshare --pid --fork --kill-child $mount_namespace --mount-proc -- \
-        bash -c 'mount -t tmpfs -o mode=755 tmpfs "$1" && shift && exec "$@"' isolated "$folder" "$@"
+        bash -c 'mount -t tmpfs -o mode=755 tmpfs "$1" && shift && exec "$@"' isolated \
+        "$folder" "$@"
 }
 
 # Runs a command in the network namespace of the process PID.
@@ -151,7 +152,8 @@ make_balancer() {
 
 start_haproxy() {
     nsenter --target "$balancer" --mount --root --wd --net -- \
-        /usr/sbin/haproxy -W -f /etc/haproxy/haproxy.cfg -p /run/haproxy.pid >>"$top/haproxy.log" 2>&1 &
+        /usr/sbin/haproxy -W -f /etc/haproxy/haproxy.cfg -p /run/haproxy.pid \
+        >>"$top/haproxy.log" 2>&1 &
     haproxy_pid=$!
     eventually balancer_api "show info" >/dev/null || {
         echo "HAProxy did not start: $(cat "$top/haproxy.log")"
@@ -336,8 +338,9 @@ $(screen_of "${missing%%$'\n'*}")"
     return 1
 }
 
-# From the start to the rune page of a one-rune reading (its heading: "21.Flow", "19. Movement"), and from there
-# through the menu and the exit page to the end of the connection, which ssh reports a success.
+# From the start to the rune page of a one-rune reading (its heading: "21.Flow", "19. Movement"),
+# and from there through the menu and the exit page to the end of the connection, which ssh
+# reports a success.
 to_reading() {
     local label=$1
     shift
@@ -370,8 +373,8 @@ make_many_hosts() {
     ssh-keygen -q -t ed25519 -N '' -C "runes test player" -f "$top/player_key"
     mkdir -p "$top/tree"
     # The one key for every host, made once where the document says, on any machine.
-    (cd "$top/tree" && bash -euo pipefail -c "$(document_block "### One host key for every host" 1)") ||
-        return 1
+    (cd "$top/tree" &&
+        bash -euo pipefail -c "$(document_block "### One host key for every host" 1)") || return 1
     local n
     declare -gA host_pid_of server_pid_of
     for n in "${hosts[@]}"; do
@@ -380,7 +383,8 @@ make_many_hosts() {
     make_balancer && make_clients || return 1
     for n in "${hosts[@]}"; do
         eventually host_is "$n" UP || {
-            echo "host $n never came up at the balancer: $(host_state "$n"); $(tail -3 "$top/haproxy.log")"
+            echo "host $n never came up at the balancer: $(host_state "$n");" \
+                "$(tail -3 "$top/haproxy.log")"
             return 1
         }
     done

@@ -35,7 +35,8 @@ namespaces_in_use() {
 left_behind() {
     grep -Fx -f <(grep -v '^ready$' "$1") <(namespaces_in_use)
     grep -F " $folder " /proc/self/mountinfo
-    ip -o link show 2>/dev/null | grep -E ': (players|hosts|host[0-9]|balancer|first|second|lone)[@:]'
+    ip -o link show 2>/dev/null |
+        grep -E ': (players|hosts|host[0-9]|balancer|balancer-back|first|second|lone)[@:]'
 }
 nothing_left() { [ -z "$(left_behind "$1")" ]; }
 # Kills what a run left behind (so that a failed check leaves nothing either): every process in
@@ -135,7 +136,8 @@ logs_meet() {
         grep -qF "Accepted publickey for runes from $balancer_back port $port ssh2" \
             "$top/host$host/sshd.log" ||
             fail $label "host $host has no login from the balancer's port $port for $client"
-    done < <(sed -n 's/^\([0-9.]*\):[0-9]* \[[^]]*\] players hosts\/host\([0-9]\) [0-9.]*:\([0-9]*\) .*/\1 \2 \3/p' \
+    done < <(awk '$3 == "players" && $4 ~ /^hosts\/host[0-9]$/ {
+        split($1, player, ":"); split($5, balancer, ":"); print player[1], substr($4, 11), balancer[2] }' \
         "$top/haproxy.log")
     [ "$lines" -ge "$count" ] || fail $label "the balancer logged $lines connections, not $count"
 }
@@ -168,7 +170,8 @@ fault() {
     start_players 3 newcomers
     step "$label" "" "RUNE ORVEX!" "${newcomers[@]}"
     [ -z "$(on_host_players "$n" "${newcomers[@]}")" ] ||
-        fail "$label" "a new player went to host $n while it was down: $(hosts_of "${newcomers[@]}")"
+        fail "$label" "a new player went to host $n while it was down:" \
+            "$(hosts_of "${newcomers[@]}")"
     $mend "$n"
     eventually host_is "$n" UP || fail "$label" "host $n did not come back: $(host_state "$n")"
     start_players 1 returner
@@ -192,7 +195,8 @@ reload_keeps_players() {
     host_is 3 DRAIN || fail $label "host 3 is $(host_state 3) after the drain, not DRAIN"
     start_players 1 newcomer
     step $label "" "RUNE ORVEX!" "${newcomer[@]}"
-    [ -z "$(on_host_players 3 "${newcomer[@]}")" ] || fail $label "a new player went to the drained host 3"
+    [ -z "$(on_host_players 3 "${newcomer[@]}")" ] ||
+        fail $label "a new player went to the drained host 3"
     drop_players "${newcomer[@]}"
     local former
     former=$(workers)
@@ -229,7 +233,10 @@ reload() {
 # HAProxy's worker processes, and whether none of PIDS is still running.
 workers() { ps -o pid= --ppid "$haproxy_pid" | tr -d ' '; }
 gone() { [ -z "$(workers | grep -xF "$1")" ]; }
-loaded_after() { [ "$(grep -c "Loading success" "$top/haproxy.log")" -gt "$1" ] && balancer_api "show info" >/dev/null; }
+loaded_after() {
+    [ "$(grep -c "Loading success" "$top/haproxy.log")" -gt "$1" ] &&
+        balancer_api "show info" >/dev/null
+}
 
 # One address opens 50 connections at once: 10 get a host's banner, the rest are closed at the
 # balancer; meanwhile another address's player gets in. Once the 10 are closed too, the
@@ -250,7 +257,8 @@ one_address_floods() {
     flooder=$!
     eventually test -s "$top/flood.banners"
     [ "$(cat "$top/flood.banners" 2>/dev/null)" = 10 ] ||
-        fail $label "50 connections from one address got $(cat "$top/flood.banners" 2>/dev/null) banners, not 10"
+        fail $label "50 connections from one address got" \
+            "$(cat "$top/flood.banners" 2>/dev/null) banners, not 10"
     start_players 1 player
     step $label "" "RUNE ORVEX!" "${player[@]}"
     drop_players "${player[@]}"
@@ -260,7 +268,8 @@ one_address_floods() {
         fail $label "the balancer still counts connections from the address: $(lone_address_has)"
     local next
     next=$(in_net "$lone_client" bash -c 'exec {next}<>"/dev/tcp/$1/2222" &&
-        IFS= read -r -t 5 -u "$next" line 2>/dev/null; echo "${line:-nothing}"' next "$balancer_address")
+        IFS= read -r -t 5 -u "$next" line 2>/dev/null; echo "${line:-nothing}"' next \
+        "$balancer_address")
     [ "$next" = nothing ] || fail $label "the address's next connection got in: $next"
 }
 # Whether the balancer's table shows TEXT for the lone address (and shows it, without TEXT).
@@ -275,16 +284,19 @@ lone_address_has() {
 # balancer sends it at most, so that it never turns the balancer and its checks away.
 limits_agree() {
     local most admitted n
-    most=$(in_balancer sed -n 's/^ *default-server .*maxconn \([0-9]*\).*/\1/p' /etc/haproxy/haproxy.cfg)
+    most=$(in_balancer sed -n 's/^ *default-server .*maxconn \([0-9]*\).*/\1/p' \
+        /etc/haproxy/haproxy.cfg)
     for n in "${hosts[@]}"; do
         admitted=$(on_host "$n" socket_setting MaxConnectionsPerSource)
         [ "${most:-0}" -gt 0 ] && [ "${admitted:-0}" -gt "$most" ] ||
-            fail limits "host $n admits ${admitted:-?} connections from the balancer, which sends up to ${most:-?}"
+            fail limits "host $n admits ${admitted:-?} connections from the balancer," \
+                "which sends up to ${most:-?}"
     done
 }
 # The value the socket unit ends with for KEY: the unit's, then its drop-ins' in order.
 socket_setting() {
-    in_host sh -c 'cat "$1/runes-ssh.socket" "$1"/runes-ssh.socket.d/*.conf 2>/dev/null' sh "$units" |
+    in_host sh -c 'cat "$1/runes-ssh.socket" "$1"/runes-ssh.socket.d/*.conf 2>/dev/null' sh \
+        "$units" |
         sed -n "s/^$1=//p" | tail -1
 }
 
