@@ -172,6 +172,10 @@ host_state() {
     balancer_api "show stat" | awk -F, -v name="host$1" '$1 == "hosts" && $2 == name { print $18 }'
 }
 host_is() { [ "$(host_state "$1")" = "$2" ]; }
+# The connections that the balancer has open to host N just now.
+host_sessions() {
+    balancer_api "show stat" | awk -F, -v name="host$1" '$1 == "hosts" && $2 == name { print $5 }'
+}
 
 # The players: each an ssh client through the balancer from one of the players' addresses, in a
 # window of its own (80 x 25) of one tmux server. Each call to tmux does one thing for many
@@ -212,7 +216,7 @@ start_players() {
         id=$next_player address=${player_addresses[$((next_address % ${#player_addresses[@]}))]}
         next_player=$((next_player + 1)) next_address=$((next_address + 1))
         player_from[$id]=$address
-        command+=(new-window -d -t players -n "p$id" -e LANG=C.UTF-8 --
+        command+=(new-window -d -t players: -n "p${id}x" -e LANG=C.UTF-8 --
                   nsenter --target "${client_of[$address]}" --net --
                   ssh -F /dev/null -p 2222 -b "$address" -i "$top/player_key"
                   -o IdentitiesOnly=yes -o BatchMode=yes -o UserKnownHostsFile="$top/known_hosts"
@@ -260,7 +264,7 @@ tmx_batched() {
 press() {
     local key=$1
     shift
-    for_players send-keys -t players:p{} "$key" -- "$@"
+    for_players send-keys -t players:p{}x "$key" -- "$@"
 }
 
 # Those of the players IDS whose screen shows what the extended regular expression PATTERN
@@ -268,16 +272,20 @@ press() {
 showing() {
     local pattern=$1
     shift
-    for_players display-message -p "@@ {}" \; capture-pane -p -t players:p{} -- "$@" 2>/dev/null |
+    for_players display-message -p "@@ {}" \; capture-pane -p -t players:p{}x -- "$@" \
+        2>/dev/null |
         awk -v pattern="$pattern" '/^@@ / { id = $2; next }
             id != "" && $0 ~ pattern && !(id in seen) { seen[id]; print id }'
 }
 all_showing() { [ "$(showing "$@" | wc -l)" -eq $(($# - 1)) ]; }
 
-# Each player's window: "ID PID DEAD STATUS", where DEAD is 1 once its ssh has ended.
+# Each player's window: "ID PID DEAD STATUS", where DEAD is 1 once its ssh has ended and tmux
+# has its status (its terminal may close a moment before), and STATUS is its exit status or
+# "signal_N". (A window's name, "p5x", is the prefix of no other's, which tmux would take.)
 windows() {
-    tmx list-windows -t players -F '#{window_name} #{pane_pid} #{pane_dead} #{pane_dead_status}' |
-        sed -n 's/^p//p'
+    local status='#{pane_dead_status}#{?pane_dead_signal,signal_#{pane_dead_signal},}'
+    tmx list-windows -t players -F "#{window_name} #{pane_pid} #{pane_dead} $status" |
+        sed -n 's/^p\([0-9]*\)x /\1 /p' | awk '{ print $1, $2, ($3 == 1 && $4 != ""), $4 }'
 }
 # Those of IDS whose ssh has ended, and those of them that ended with a status other than 0
 # ("ID:STATUS").
@@ -288,10 +296,10 @@ ended_badly() {
 }
 
 # Ends the players IDS that still play (as a closed terminal does), and forgets them.
-drop_players() { for_players kill-window -t players:p{} -- "$@"; }
+drop_players() { for_players kill-window -t players:p{}x -- "$@"; }
 
 # What a player's screen shows.
-screen_of() { tmx capture-pane -p -t "players:p$1" 2>/dev/null | grep -v '^ *$'; }
+screen_of() { tmx capture-pane -p -t "players:p$1x" 2>/dev/null | grep -v '^ *$'; }
 
 # The host that each player of IDS plays on, one "ID N" a line: the balancer's sessions give the
 # host for each player's address and port, the clients' sockets give which ssh holds that port.

@@ -174,6 +174,9 @@ fault() {
             "$(hosts_of "${newcomers[@]}")"
     $mend "$n"
     eventually host_is "$n" UP || fail "$label" "host $n did not come back: $(host_state "$n")"
+    # The connections of its players that it cut or that were dropped are closed by now.
+    eventually test "$(host_sessions "$n")" = 0 ||
+        fail "$label" "the balancer still has $(host_sessions "$n") connections to host $n"
     start_players 1 returner
     step "$label" "" "RUNE ORVEX!" "${returner[@]}"
     [ -n "$(on_host_players "$n" "${returner[@]}")" ] ||
