@@ -137,7 +137,8 @@ logs_meet() {
             "$top/host$host/sshd.log" ||
             fail $label "host $host has no login from the balancer's port $port for $client"
     done < <(awk '$3 == "players" && $4 ~ /^hosts\/host[0-9]$/ {
-        split($1, player, ":"); split($5, balancer, ":"); print player[1], substr($4, 11), balancer[2] }' \
+        split($1, player, ":"); split($5, balancer, ":")
+        print player[1], substr($4, 11), balancer[2] }' \
         "$top/haproxy.log")
     [ "$lines" -ge "$count" ] || fail $label "the balancer logged $lines connections, not $count"
 }
