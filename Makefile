@@ -12,7 +12,7 @@ export NODE_PATH := /usr/share/nodejs
 
 .PHONY: all build run test sanitize bench bench-sessions fuzz font-sheet pictures reference-digests package \
         package-test web web-icons web-test web-measure windows windows-package windows-test \
-        windows-icon windows-measure clean
+        windows-icon windows-measure window-measure clean
 
 all: build
 
@@ -42,6 +42,12 @@ bench: build
 	build/bench/bench_foundation
 	build/bench/bench_terminal
 	bench/terminal_wait.sh build/runes
+
+# The window's first frame, step by step, beside a plain SDL program on Xvfb and in a nested
+# Weston (bench/first_frame.sh), then the scaler's tables and a first scale at the window's size.
+window-measure: build
+	bench/first_frame.sh build
+	build/bench/bench_window_scaling --benchmark_filter='(PrecomputeForASize|WholeFrame)/width:(1280|2560)/'
 
 # Many games at once on pseudo-terminals, then a few through sshd: make bench-sessions
 # SESSIONS="10 100 500" (bench/sessions.sh).
@@ -101,10 +107,12 @@ web: build-web/CMakeCache.txt
 web-icons: build
 	for size in 32 192 512; do build/tools/runes-make-icon web/icons/runes-$$size.png $$size; done
 
-# The page in headless chromium against the native headless snapshots, and the key table.
+# The page in headless chromium against the native headless snapshots, and the key table. In CI
+# a test file whose tools are missing fails at once (harness.mjs); this also fails on any test or
+# suite that skipped, which the runner's "# skipped" leaves out for suites.
 web-test: build web tests/web/node_modules/.package-lock.json
 	cd tests/web && node --test | tee ../../build-web/web-test-summary.txt; status=$${PIPESTATUS[0]}; \
-	  if [ "$${CI:-}" = true ] && ! grep -q '^# skipped 0$$' ../../build-web/web-test-summary.txt; then \
+	  if [ "$${CI:-}" = true ] && grep -q '# SKIP' ../../build-web/web-test-summary.txt; then \
 	    echo "In CI no browser test may skip: .ci/run installs what each one needs."; status=1; fi; \
 	  exit $$status
 

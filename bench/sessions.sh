@@ -4,7 +4,9 @@
 # terminal's present is timed; the figures go to docs/serving-figures.md, which the serving docs
 # link. Usage: bench/sessions.sh PATH_TO_RUNES PATH_TO_BENCH_SESSIONS [N]...   (make bench-sessions)
 # FIGURES=FILE writes the page elsewhere; SSH_SESSIONS=N plays N through sshd (default 5);
-# HOSTS_PLAYERS=N plays N through the balancer of bench/hosts.sh (default 150).
+# HOSTS_PLAYERS=N plays N through the balancer of bench/hosts.sh (default 150). The page is the
+# record of a commit: from a tree with changes not yet committed (or not a git checkout) the
+# figures are printed and the page is left as it is, unless FIGURES names a file.
 set -euo pipefail
 
 runes=$(realpath "$1")
@@ -26,7 +28,18 @@ cores=$(nproc)
 load=$(cut -d' ' -f1 /proc/loadavg)
 processor=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)
 commit=$(git -C "$source" rev-parse --short HEAD 2>/dev/null || echo unknown)
-git -C "$source" diff --quiet HEAD 2>/dev/null || commit+=" with changes not yet committed"
+# A page written by an earlier run is no change to what is measured.
+if [ "$commit" = unknown ] || [ -n "$(git -C "$source" status --porcelain --untracked-files=no \
+        -- . ':!docs/serving-figures.md')" ]; then
+    commit+=" with changes not yet committed"
+    if [ -z "${FIGURES+set}" ]; then
+        figures=
+        kept_page=1
+        echo "== the tree has changes not yet committed (or is no git checkout): the figures" \
+            "are printed at the end and docs/serving-figures.md is left as it is; commit first," \
+            "or name another file with FIGURES=FILE"
+    fi
+fi
 echo "machine: $cores cores ($processor), load $load; $(basename "$runes") maps" \
     "$(ldd "$runes" | grep -c '=>') shared libraries; commit $commit"
 
@@ -165,4 +178,8 @@ projection() {
 if [ -n "$figures" ]; then
     cp "$work/figures.md" "$figures"
     echo "== written to $figures"
+elif [ -n "${kept_page:-}" ]; then
+    cat "$work/figures.md"
+    echo "== not written to docs/serving-figures.md: these figures are of a tree with changes" \
+        "not yet committed"
 fi

@@ -56,13 +56,20 @@ BENCHMARK(BM_ScaleMenuToIntro)
     ->Args({2880, 2160})
     ->Unit(benchmark::kMicrosecond);
 
+// The scaler's tables for a window size, made when the window opens or changes size.
 void BM_PrecomputeForASize(benchmark::State& state) {
+    Size const output{static_cast<int>(state.range(0)), static_cast<int>(state.range(1))};
     for (auto _ : state) {
-        PictureScaler scaler({1001, 777}, PixelShape::tall);
+        PictureScaler scaler(output, PixelShape::tall);
         benchmark::DoNotOptimize(&scaler);
     }
 }
-BENCHMARK(BM_PrecomputeForASize)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PrecomputeForASize)
+    ->ArgNames({"width", "height"})
+    ->Args({1001, 777})
+    ->Args({1280, 960})
+    ->Args({2560, 1920})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace runes

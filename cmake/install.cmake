@@ -95,6 +95,9 @@ Install runes-window to play it in a desktop window.]])
 set(CPACK_DEBIAN_WINDOW_PACKAGE_NAME runes-window)
 set(CPACK_DEBIAN_WINDOW_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_WINDOW_PACKAGE_DEPENDS "runes (= ${PROJECT_VERSION})")
+# SDL's Wayland window (SDL_VIDEODRIVER=wayland) gets its frame from libdecor's plugin; without it
+# libdecor says so in two lines of its own and the window has none where the compositor draws none.
+set(CPACK_DEBIAN_WINDOW_PACKAGE_RECOMMENDS libdecor-0-plugin-1-cairo)
 set(CPACK_COMPONENT_WINDOW_DESCRIPTION [[
 Rune Orvex, the rune-divination game, in a desktop window
 The window platform of runes: the game's 640 x 350 screen in its 4:3 shape

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Checks the freshly built packages: lintian finds no error or warning in either, runes depends on
-# libpng and runes-window on SDL2, and each ships its copyright file and changelog. Then installs
+# Checks the freshly built packages: each depends on what its files need (the packages of the
+# libraries they link with, and runes-window on the runes program of its version), as dpkg
+# finds when it installs the package alone into an empty root, and runes-window recommends the
+# frame of SDL's Wayland window; lintian finds no error or warning in either, and each ships its
+# copyright file and changelog. Then installs
 # them with apt-get, one after the other, and plays each: runes alone (no recommends) must pull in
 # no X, audio or Wayland library, play headless and say in one line that it has no window; with
 # runes-window it plays in a window on Xvfb (when installed). Removes both at the end.
@@ -26,18 +29,64 @@ program=$(realpath "${programs[0]}")
 window=$(realpath "${windows[0]}")
 say "$(basename "$program") depends on: $(dpkg-deb -f "$program" Depends)"
 say "$(basename "$window") depends on: $(dpkg-deb -f "$window" Depends)"
-# The Depends lines come from dpkg-shlibdeps; a build that lost them would pass everything below.
-dpkg-deb -f "$program" Depends | grep -q '\blibpng' || fail "runes does not depend on libpng"
-dpkg-deb -f "$window" Depends | grep -q '\blibsdl2' || fail "runes-window does not depend on SDL2"
-# With the Wayland window built in, its own libraries are declared too.
-if dpkg-deb -c "$window" | grep -c 'runes-window-sdl\.so$' >/dev/null; then
-    for library in libwayland-client0 libxkbcommon0; do
-        dpkg-deb -f "$window" Depends | grep -q "\b$library" ||
-            fail "runes-window does not depend on $library"
-    done
-fi
-
 version=$(dpkg-deb -f "$program" Version)
+
+# The package of the library file that a program or module links with by this name.
+library_package() {
+    local path owner
+    path=$(ldconfig -p | awk -v name="$1" '$1 == name { print $NF; exit }')
+    [ -n "$path" ] || fail "no library $1 on this system"
+    # With /usr merged, dpkg knows each library under one of its two paths.
+    for candidate in "$path" "/usr$path" "${path#/usr}" "$(realpath "$path")"; do
+        owner=$(dpkg -S "$candidate" 2>/dev/null | head -1) && break
+    done
+    [ -n "$owner" ] || fail "no package ships $path"
+    echo "${owner%%:*}"
+}
+
+# What a package's files need: the packages of the libraries its programs and modules link
+# with, and what the table says beyond them. The window module is the runes program's, which
+# loads it only when both are the same version.
+declare -A k_more_needs=([runes]="" [runes-window]="runes")
+needs_of() {
+    local files libraries library more
+    files=$(mktemp -d)
+    dpkg-deb -x "$1" "$files"
+    libraries=$(find "$files" -type f -exec sh -c 'file -b "$1" | grep -q "^ELF"' _ {} \; \
+        -exec objdump -p {} \; | awk '$1 == "NEEDED" { print $2 }' | sort -u)
+    rm -rf "$files"
+    for library in $libraries; do library_package "$library" || exit 1; done
+    more=${k_more_needs[$(dpkg-deb -f "$1" Package)]}
+    [ -z "$more" ] || echo "$more"
+}
+
+# What the package, installed alone into an empty root, is refused for: the packages that dpkg
+# finds it depends on, as installing it on a fresh system would.
+refused_alone() {
+    local root
+    root=$(mktemp -d)
+    mkdir -p "$root/var/lib/dpkg/updates" "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/triggers"
+    touch "$root/var/lib/dpkg/status" "$root/var/lib/dpkg/available"
+    as_root dpkg --root="$root" --log=/dev/null -i "$1" 2>&1 >/dev/null |
+        sed -n 's/^ [^ ]* depends on \([^ ;]*\).*/\1/p' | sort -u
+    as_root rm -rf "$root"
+}
+
+for deb in "$program" "$window"; do
+    name=$(dpkg-deb -f "$deb" Package)
+    refused=$(refused_alone "$deb")
+    needs=$(needs_of "$deb" | sort -u)
+    say "$name needs $(paste -sd ' ' <<<"$needs"); alone in an empty root, dpkg wants" \
+        "$(paste -sd ' ' <<<"$refused")"
+    missing=$(comm -23 <(echo "$needs") <(echo "$refused"))
+    [ -z "$missing" ] || fail "$name needs $(paste -sd ' ' <<<"$missing") but does not depend on it"
+done
+# The module works only with the program of its own version.
+dpkg-deb -f "$window" Depends | grep -q "^runes (= $version)\|, runes (= $version)" ||
+    fail "runes-window does not depend on runes (= $version)"
+# SDL's Wayland window has a frame only through libdecor's plugin, which SDL leaves out.
+dpkg-deb -f "$window" Recommends | grep -q '\blibdecor-0-plugin-1-cairo\b' ||
+    fail "runes-window does not recommend libdecor-0-plugin-1-cairo"
 for deb in "$program" "$window"; do
     name=$(dpkg-deb -f "$deb" Package)
     docs=$(mktemp -d)
@@ -130,9 +179,11 @@ if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
     game_pid=
     [ "$status" -eq 0 ] || fail "the installed window ended with $status: $(cat "$work/stderr")"
     say "with runes-window: played to the exit page in a window on Xvfb"
+    played="runes headless and runes-window in a window on Xvfb"
 else
     say "with runes-window: Xvfb or xdotool is not installed, the window was not played"
+    played="runes headless only (the window was not played: no Xvfb or xdotool)"
 fi
 remove
 [ ! -e /usr/bin/runes ] || fail "runes is still installed"
-say "installed each, played each, removed both"
+say "installed both, played $played, removed both"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Says why each test that the last ctest run skipped was skipped: the last line of the test's
 # own output that is not a test framework's banner. Used by `make test` and `make sanitize`.
-# In CI (CI=true) every tool a test needs is installed, so a skip there is a failure (status 1).
+# In CI (CI=true) every tool a test needs is installed, so a skip there is a failure (status 1);
+# so is a missing ctest output or LastTest.log, anywhere.
 usage="usage: tools/skipped_tests.sh BUILD_DIR CTEST_OUTPUT_FILE"
 case "${1:-}" in
     -h | --help) echo "$usage"; exit 0 ;;
@@ -10,7 +11,10 @@ esac
 [ $# -eq 2 ] || { echo "skipped_tests: expected two arguments; $usage" >&2; exit 2; }
 build=$1 summary=$2
 log="$build/Testing/Temporary/LastTest.log"
-[ -f "$log" ] && [ -f "$summary" ] || exit 0
+# Without the run's output there is no telling whether a test skipped, which is no pass.
+for file in "$log" "$summary"; do
+    [ -f "$file" ] || { echo "skipped_tests: no $file: cannot tell which tests skipped" >&2; exit 1; }
+done
 skipped=$(sed -n 's/^[[:space:]]*[0-9]* - \(.*\) (Skipped)$/\1/p' "$summary")
 [ -n "$skipped" ] || exit 0
 echo "Why the skipped tests did not run:"

@@ -3,15 +3,24 @@
 // modifier alone, a dead key, the system's and the browser's shortcuts, the page's own Ctrl+S).
 // Called by page.js for every keydown; tested as a table by tests/web/keys.test.mjs.
 
+// The game's codes of the keys that type no printable character, as src/text/key_codes.hpp names
+// them; the key_codes_in_page test holds the two equal.
+const k_key_none = 0;
+const k_key_ctrl_a = 1;
+const k_key_backspace = 8;
+const k_key_tab = 9;
+const k_key_enter = 13;
+const k_key_escape = 27;
+
 // Keys with a character code of their own.
 const k_named_codes = new Map([
-    ["Enter", 13],
-    ["Escape", 27],
-    ["Backspace", 8],
-    ["Tab", 9],
+    ["Enter", k_key_enter],
+    ["Escape", k_key_escape],
+    ["Backspace", k_key_backspace],
+    ["Tab", k_key_tab],
 ]);
 
-// Keys the game takes without a character code: they come as code 0, with any modifier.
+// Keys the game takes without a character code: they come as k_key_none, with any modifier.
 const k_keys_without_code = new Set([
     "ArrowUp", "ArrowDown", "ArrowLeft", "ArrowRight",
     "Home", "End", "PageUp", "PageDown", "Insert", "Delete",
@@ -64,16 +73,17 @@ export function key_code(press) {
     // The command key and an input method's composition belong to the system.
     if (press.meta || press.composing) return null;
     if (k_browser_shortcuts.has(chord_name(press)) || is_save_press(press)) return null;
-    if (k_keys_without_code.has(press.key)) return 0;
-    if (press.ctrl && press.key === "Pause") return 0;  // Ctrl+Break on some browsers
+    if (k_keys_without_code.has(press.key)) return k_key_none;
+    if (press.ctrl && press.key === "Pause") return k_key_none;  // Ctrl+Break on some browsers
     // AltGr reports Ctrl and Alt as well; its character is the key the player meant.
     const chord = !press.alt_graph && (press.ctrl || press.alt);
-    if (chord && press.alt) return chord_letter(press) !== null || is_chord_digit(press) ? 0 : null;
+    if (chord && press.alt)
+        return chord_letter(press) !== null || is_chord_digit(press) ? k_key_none : null;
     if (chord && press.ctrl) {
         const letter = chord_letter(press);
-        return letter === null ? null : letter.charCodeAt(0) - 64;  // Ctrl+A is 1
+        return letter === null ? null : k_key_ctrl_a + letter.charCodeAt(0) - "A".charCodeAt(0);
     }
-    if (press.key === "Tab" && press.shift) return 0;  // Shift+Tab has no character code
+    if (press.key === "Tab" && press.shift) return k_key_none;  // Shift+Tab has no character code
     if (k_named_codes.has(press.key)) return k_named_codes.get(press.key);
     return character_code(press.key);
 }

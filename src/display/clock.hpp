@@ -1,24 +1,12 @@
 // The time of day every platform reports: the local clock, or a fixed time given on the command
-// line so that scripted runs draw the same runes every time. Built once by shell/main.
+// line so that scripted runs draw the same runes every time. Built once a run by the system's services.
 #pragma once
 
 #include <optional>
 
-#include "display/platform.hpp"
+#include "text/time_of_day.hpp"
 
 namespace runes {
-
-struct CalendarDate {
-    int year;
-    int month;  // 1-12
-    int day;    // 1-31
-    friend bool operator==(CalendarDate, CalendarDate) = default;
-};
-
-struct LocalDateTime {
-    CalendarDate date;
-    TimeOfDay time;
-};
 
 // Reads the system's local date and time once; each operating system has its own.
 using LocalClockReader = LocalDateTime (*)();

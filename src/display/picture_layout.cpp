@@ -3,6 +3,7 @@
 #include "display/picture_layout.hpp"
 
 #include <algorithm>
+#include <string>
 
 #include "display/screen.hpp"
 #include "text/printable.hpp"
@@ -12,6 +13,10 @@ namespace {
 
 int ceil_div(int a, int b) {
     return (a + b - 1) / b;
+}
+
+std::string size_text(Size size) {
+    return std::to_string(size.width) + " x " + std::to_string(size.height);
 }
 
 }  // namespace
@@ -60,12 +65,17 @@ Size initial_window_size(int scale, Size usable_area, PixelShape shape) {
     return {base.width * scale, base.height * scale};
 }
 
+// The line names the size the window really opens at: on a screen smaller than the picture at 1x
+// that is no whole scale at all.
 int opening_scale(int scale, Size usable_area, PixelShape shape) {
     int const fits = largest_scale(usable_area, shape);
     if (scale <= fits) return scale;
+    Size const base = picture_base(shape);
+    Size const opens = initial_window_size(fits, usable_area, shape);
+    bool const whole = opens == Size{base.width * fits, base.height * fits};
     report("--scale " + std::to_string(scale) + " is larger than the screen (" +
-           std::to_string(usable_area.width) + " x " + std::to_string(usable_area.height) +
-           "): opening at " + std::to_string(fits) + ", the largest that fits");
+           size_text(usable_area) + "): opening at " + size_text(opens) +
+           (whole ? " (scale " + std::to_string(fits) + ")" : "") + ", the largest that fits");
     return fits;
 }
 

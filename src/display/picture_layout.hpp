@@ -39,7 +39,7 @@ Size whole_factors(Size picture);
 int largest_scale(Size area, PixelShape shape);
 
 // The scale a window opens at: the one asked for (0: the largest that fits) when it fits the
-// area, else the largest that does, and then one line says so.
+// area, else the largest that does, and then one line says so with the size it opens at.
 int opening_scale(int scale, Size usable_area, PixelShape shape);
 
 // The least window size: the base, or on a desktop smaller than that the largest picture that

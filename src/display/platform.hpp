@@ -5,17 +5,11 @@
 #include <stdexcept>
 #include <string>
 
+#include "text/time_of_day.hpp"
+
 namespace runes {
 
 class Screen;
-
-struct TimeOfDay {
-    int hours;
-    int minutes;
-    int seconds;
-    int hundredths;
-    friend bool operator==(TimeOfDay, TimeOfDay) = default;
-};
 
 // Every status the program ends with; docs/command-line.md and the manual page list the same table.
 enum class ExitStatus : int {

@@ -1,5 +1,5 @@
 // How the window opens (its scale, windowed or fullscreen, the pixels' shape) and how long it
-// waits for a key. Shared by shell/main and the window module it loads, so main needs no SDL
+// waits for a key. Shared by the entry files and the window module, so the program needs no SDL
 // header.
 #pragma once
 

@@ -1,5 +1,5 @@
 // `runes cast [1|3|6]`: one reading printed instead of played, drawn by the game's own RuneDraw
-// from the same clock, so it names the runes the game would. Called by shell/main.
+// from the same clock, so it names the runes the game would. Called by shell/run.
 #pragma once
 
 #include <filesystem>
@@ -8,9 +8,9 @@
 
 #include "display/clock.hpp"
 #include "display/platform.hpp"
+#include "display/system_services.hpp"
 #include "readings/reading.hpp"
 #include "readings/rune_draw.hpp"
-#include "shell/system_services.hpp"
 
 namespace runes {
 

@@ -1,5 +1,5 @@
 // The reading journal of `--journal FILE`: a recorder that appends every finished reading, and
-// `runes journal FILE`, which lists them. Built by shell/main and used by shell/cast.
+// `runes journal FILE`, which lists them. Built by shell/run and used by shell/cast.
 #pragma once
 
 #include <cstddef>
@@ -12,8 +12,8 @@
 #include <string_view>
 
 #include "display/clock.hpp"
+#include "display/system_services.hpp"
 #include "readings/reading.hpp"
-#include "shell/system_services.hpp"
 
 namespace runes {
 

@@ -177,4 +177,16 @@ Options parse_options(std::span<char const* const> arguments) {
     return options;
 }
 
+std::vector<std::string_view> option_names() {
+    std::vector<std::string_view> names;
+    for (OptionRule const& rule : k_option_rules)
+        names.push_back(rule.name);
+    return names;
+}
+
+WindowSettings window_settings(Options const& options) {
+    return {options.scale, options.fullscreen ? StartMode::fullscreen : StartMode::windowed,
+            options.square_pixels ? PixelShape::square : PixelShape::tall, options.idle_exit};
+}
+
 }  // namespace runes

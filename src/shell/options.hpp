@@ -1,5 +1,5 @@
 // The command line: which platform shows the game and how. The game itself reads no options.
-// Parsed by shell/main; every user mistake becomes one UsageError line and exit status 2.
+// Parsed by shell/run; every user mistake becomes one UsageError line and exit status 2.
 #pragma once
 
 #include <filesystem>
@@ -7,10 +7,13 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "display/idle_exit.hpp"
 #include "display/picture_layout.hpp"
 #include "display/platform.hpp"
+#include "display/window_settings.hpp"
 
 namespace runes {
 
@@ -41,5 +44,11 @@ public:
 
 // Takes argv without the program name.
 Options parse_options(std::span<char const* const> arguments);
+
+// Every option the parser knows, in its table's order, for the docs' tests.
+std::vector<std::string_view> option_names();
+
+// How the options ask a window to open: every system's window takes the same.
+WindowSettings window_settings(Options const& options);
 
 }  // namespace runes

@@ -1,5 +1,5 @@
 // The program: start-up sequence, then the main menu loop until the exit page sets the quit flag.
-// shell/main builds one around a Console; tests drive it with a scripted platform.
+// shell/play builds one around a Console; tests drive it with a scripted platform.
 #pragma once
 
 #include <string>

@@ -1,5 +1,5 @@
 // The text of `runes --help`, made from the tables it shows: the key script's names and the exit
-// statuses. Printed by shell/main; tests hold docs/command-line.md and the manual page against the tables.
+// statuses. Printed by shell/run; tests hold docs/command-line.md and the manual page against the tables.
 #pragma once
 
 #include <span>

@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 
+#include "text/key_codes.hpp"
 #include "text/printable.hpp"
 
 namespace runes {
@@ -23,27 +24,27 @@ struct KeyName {
 // Keys with a character code, then the keys that have none (code 0).
 // clang-format off
 constexpr std::array k_key_names = {
-    KeyName{"lt",         Suffix::none,    60, false},
-    KeyName{"Enter",      Suffix::none,    13, false},
-    KeyName{"Esc",        Suffix::none,    27, false},
-    KeyName{"Tab",        Suffix::none,     9, false},
-    KeyName{"Backspace",  Suffix::none,     8, false},
-    KeyName{"Space",      Suffix::none,    32, false},
-    KeyName{"Ctrl-",      Suffix::letters,  1, true},
-    KeyName{"Up",         Suffix::none,     0, false},
-    KeyName{"Down",       Suffix::none,     0, false},
-    KeyName{"Left",       Suffix::none,     0, false},
-    KeyName{"Right",      Suffix::none,     0, false},
-    KeyName{"Home",       Suffix::none,     0, false},
-    KeyName{"End",        Suffix::none,     0, false},
-    KeyName{"PgUp",       Suffix::none,     0, false},
-    KeyName{"PgDn",       Suffix::none,     0, false},
-    KeyName{"Ins",        Suffix::none,     0, false},
-    KeyName{"Del",        Suffix::none,     0, false},
-    KeyName{"F",          Suffix::numbers,  0, false},
-    KeyName{"Alt-",       Suffix::letters,  0, false},
-    KeyName{"Alt-",       Suffix::digits,   0, false},
-    KeyName{"Ctrl-Break", Suffix::none,     0, false},
+    KeyName{"lt",         Suffix::none,    '<',             false},
+    KeyName{"Enter",      Suffix::none,    k_key_enter,     false},
+    KeyName{"Esc",        Suffix::none,    k_key_escape,    false},
+    KeyName{"Tab",        Suffix::none,    k_key_tab,       false},
+    KeyName{"Backspace",  Suffix::none,    k_key_backspace, false},
+    KeyName{"Space",      Suffix::none,    ' ',             false},
+    KeyName{"Ctrl-",      Suffix::letters, k_key_ctrl_a,    true},
+    KeyName{"Up",         Suffix::none,    k_key_none,      false},
+    KeyName{"Down",       Suffix::none,    k_key_none,      false},
+    KeyName{"Left",       Suffix::none,    k_key_none,      false},
+    KeyName{"Right",      Suffix::none,    k_key_none,      false},
+    KeyName{"Home",       Suffix::none,    k_key_none,      false},
+    KeyName{"End",        Suffix::none,    k_key_none,      false},
+    KeyName{"PgUp",       Suffix::none,    k_key_none,      false},
+    KeyName{"PgDn",       Suffix::none,    k_key_none,      false},
+    KeyName{"Ins",        Suffix::none,    k_key_none,      false},
+    KeyName{"Del",        Suffix::none,    k_key_none,      false},
+    KeyName{"F",          Suffix::numbers, k_key_none,      false},
+    KeyName{"Alt-",       Suffix::letters, k_key_none,      false},
+    KeyName{"Alt-",       Suffix::digits,  k_key_none,      false},
+    KeyName{"Ctrl-Break", Suffix::none,    k_key_none,      false},
 };
 // clang-format on
 

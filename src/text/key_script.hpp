@@ -1,5 +1,5 @@
 // The key script of a headless run: printable characters are themselves, names in angle
-// brackets such as <Enter>, <F1> or <Ctrl-C> are one key press each. Read by shell/main and the
+// brackets such as <Enter>, <F1> or <Ctrl-C> are one key press each. Read by shell/run and the
 // headless platform; the usage text lists the names from the same table.
 #pragma once
 

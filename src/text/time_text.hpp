@@ -6,8 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "display/clock.hpp"
-#include "display/platform.hpp"
+#include "text/time_of_day.hpp"
 
 namespace runes {
 

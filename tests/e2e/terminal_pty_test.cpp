@@ -38,11 +38,12 @@ using runes::testing::modes_of;
 using runes::testing::PseudoTerminal;
 using runes::testing::same_modes;
 
-// Starts runes in a session of its own with the terminal as its controlling terminal; its
-// standard error goes to the file named, or nowhere.
+// Starts runes (or another copy of it) in a session of its own with the terminal as its
+// controlling terminal; its standard error goes to the file named, or nowhere.
 pid_t start_runes(PseudoTerminal const& pty, std::vector<std::string> arguments,
-                  std::vector<std::string> environment, std::string const& errors = "/dev/null") {
-    arguments.insert(arguments.begin(), RUNES_BINARY);
+                  std::vector<std::string> environment, std::string const& errors = "/dev/null",
+                  std::string const& binary = RUNES_BINARY) {
+    arguments.insert(arguments.begin(), binary);
     std::string const terminal = pty.slave_name();
     pid_t const pid = fork();
     if (pid != 0) return pid;
@@ -173,6 +174,50 @@ TEST(TerminalPty, AJournalPipeWithoutAReaderLosesTheLineNotTheGame) {
     EXPECT_TRUE(same_modes(before, modes_of(pty.slave())));
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     EXPECT_EQ(said.rfind("runes: ", 0), 0u) << said;
+}
+
+// Plain runes on a desktop whose window cannot open plays in the terminal, and says why in one
+// line once the terminal is given back, never on the game's screen: for a window module that is
+// not one, and for a video driver SDL does not have.
+TEST(TerminalPty, PlainRunesSaysWhyTheWindowDidNotOpenOnceTheTerminalIsBack) {
+    fs::path const dir = fs::temp_directory_path() / ("runes-no-window-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::copy_file(RUNES_BINARY, dir / "runes");
+    std::ofstream(dir / "runes-window.so") << "not a module\n";
+    struct Case {
+        std::string binary;
+        std::string setting;
+        std::string said;  // how the line begins
+    };
+    std::vector<Case> cases = {
+        {(dir / "runes").string(), "DISPLAY=:65000",
+         "runes: played in the terminal: cannot load the window platform: " +
+             (dir / "runes-window.so").string() + ": "}};
+    if (fs::exists(fs::path(RUNES_BINARY).parent_path() / "runes-window.so"))
+        cases.push_back({RUNES_BINARY, "SDL_VIDEODRIVER=bogus",
+                         "runes: played in the terminal: cannot open a window with "
+                         "SDL_VIDEODRIVER=bogus: SDL has no such video driver (it has "});
+    for (Case const& c : cases) {
+        PseudoTerminal pty;
+        pid_t const pid = start_runes(pty, {}, {"TERM=xterm", "LANG=C.UTF-8", c.setting},
+                                      pty.slave_name(), c.binary);
+        bool const drawn = pty.wait_for("RUNE ORVEX");
+        pty.type("  7 ");
+        std::optional<int> const status = ended_within(pid, 10s);
+        if (!status) end_for_good(pid);
+        std::string const shown = pty.output(100ms);
+        ASSERT_TRUE(drawn) << c.setting << ": the title never came";
+        ASSERT_TRUE(status) << c.setting << ": the game did not end";
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+        std::size_t const given_back = shown.rfind("\x1b[?1049l");
+        std::size_t const said = shown.find(c.said);
+        ASSERT_NE(said, std::string::npos) << c.setting << ": " << shown.substr(shown.size() / 2);
+        EXPECT_GT(said, given_back) << c.setting << ": said on the game's screen";
+        EXPECT_EQ(shown.find("runes: "), said) << c.setting;
+        EXPECT_EQ(shown.find('\n', said), shown.size() - 1) << c.setting << ": more than one line";
+    }
+    fs::remove_all(dir);
 }
 
 std::string picture_line(TerminalPicture const& picture, int row) {

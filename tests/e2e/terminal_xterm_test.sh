@@ -30,10 +30,13 @@ colours() {
         sed -E 's/^ *([0-9]+): \( *([0-9]+), *([0-9]+), *([0-9]+).*/\1 \2,\3,\4/' | sort -rn
 }
 shows_colour() { colours | awk -v rgb="$1" '$2 == rgb {found = 1} END {exit !found}'; }
-# Waits up to ten seconds for the colour to be on the screen.
+xterm_lives() { kill -0 "$xterm_pid" 2>/dev/null; }
+# Waits for the colour to be on the screen while the game plays; the bound is only a safety net
+# under CTest's timeout, for a picture that never comes.
 eventually_shows() {
-    for _ in $(seq 50); do
+    for _ in $(seq 200); do
         shows_colour "$1" && return 0
+        [ ! -e "$work/status" ] && xterm_lives || return 1
         sleep 0.2
     done
     return 1
@@ -43,11 +46,17 @@ eventually_shows() {
 env -u COLORTERM -u NO_COLOR -u VTE_VERSION -u KONSOLE_VERSION -u TERM_PROGRAM -u WT_SESSION \
     -u XTERM_VERSION LC_ALL=C.UTF-8 \
     xterm -geometry 80x25+0+0 -fa 'DejaVu Sans Mono:antialias=false' -fs 9 -e sh -c \
-    "'$runes' --terminal --clock $clock 2>'$work/stderr'; echo \$? >'$work/status'" \
+    ": >'$work/started'; '$runes' --terminal --clock $clock 2>'$work/stderr'; echo \$? >'$work/status'" \
     2>/dev/null &
 xterm_pid=$!
-window=$(find_window 10 --pid "$xterm_pid")
-[ -n "$window" ] || fail "xterm did not open its window"
+# xterm runs its command once its window is made, so the command's first act says the window is
+# there, however long a busy machine takes to get that far.
+while [ ! -e "$work/started" ]; do
+    xterm_lives || fail "xterm ended before it ran the game"
+    sleep 0.05
+done
+window=$(find_window 5 --pid "$xterm_pid")
+[ -n "$window" ] || fail "xterm ran the game but has no window of its process"
 
 # The title page: the game's light grey behind its magenta and yellow, not xterm's own.
 eventually_shows 170,170,170 || fail "no light grey (170,170,170) on the screen: $(colours | head -3)"
@@ -64,12 +73,10 @@ xdotool key alt+c
 eventually_shows 85,255,255 || fail "Alt+c did not pass the title page: $(colours | head -5)"
 cp "$work/screen.png" "${RUNES_XTERM_SCREENSHOTS:-$work}/chart.png" 2>/dev/null
 
-xdotool type ' 7'
-sleep 0.5
-xdotool key space
-for _ in $(seq 50); do
-    [ -s "$work/status" ] && break
-    sleep 0.2
+# The menu's 7, then a key on the exit page: the terminal keeps them until the game asks.
+xdotool type ' 7 '
+while [ ! -s "$work/status" ] && xterm_lives; do
+    sleep 0.05
 done
 [ "$(cat "$work/status" 2>/dev/null)" = 0 ] || fail "the game ended with '$(cat "$work/status" 2>/dev/null)', not 0"
 echo "the game shows its own colours in xterm, and Alt+c is a key"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The native Wayland window in a nested Weston (X11 back end on Xvfb, output scale 2): its
 # picture is the headless snapshot at the window's buffer size, pixel for pixel, keys advance it,
-# and closing, SIGTERM, a lost compositor and one without a screen each end it as they should.
+# and closing, SIGTERM, a lost compositor and one without a screen each end it as they should;
+# SDL's Wayland window there has its frame.
 # Run by CTest: window_on_weston.sh RUNES LOCATE_PICTURE (77: skipped).
 set -u
 runes=$(realpath "$1")
@@ -155,6 +156,34 @@ start_game --idle-exit 0.02
 expect_watched_end "exit 1" "after --idle-exit 0.02"
 [ "$(cat "$work/stderr")" = "runes: no key for 0.02 minutes: the game ended (--idle-exit 0.02)" ] ||
     fail "idle exit: stderr was '$(cat "$work/stderr")'"
+
+# SDL's Wayland window (SDL_VIDEODRIVER=wayland) has the frame that libdecor's plugin draws (the
+# package recommends it), once the pointer has come in: the window is taller than its picture,
+# which SDL draws at 640 x 480 and the compositor doubles. Nothing is said on standard error.
+changed_area() {
+    convert "$work/desktop.png" "$work/shot.png" -crop +0+64 +repage -compose difference \
+        -composite -colorspace gray -threshold 1% -trim -format '%w %h' info: 2>/dev/null
+}
+# The pointer waits over the panel's empty middle, where no tooltip comes.
+xdotool mousemove 1200 10
+sleep 0.5
+import -window "$output" "png:$work/desktop.png"
+SDL_VIDEODRIVER=wayland start_game
+keys shift
+xdotool mousemove 1200 10
+framed=
+for _ in $(seq 100); do
+    import -window "$output" "png:$work/shot.png" 2>/dev/null
+    read -r width height <<<"$(changed_area)"
+    ((${width:-0} >= 1280 && ${height:-0} >= 960 + 40)) && framed=yes && break
+    sleep 0.1
+done
+kill -TERM "$game_pid"
+expect_watched_end "exit 143" "SDL's Wayland window after SIGTERM"
+[ -n "$framed" ] || fail "SDL's Wayland window has no frame (is libdecor-0-plugin-1-cairo" \
+    "installed?): its window is ${width:-0} x ${height:-0}"
+[ ! -s "$work/stderr" ] || fail "SDL's Wayland window said '$(cat "$work/stderr")'"
+xdotool mousemove 0 0
 
 # The compositor goes away: one line, status 1.
 start_game

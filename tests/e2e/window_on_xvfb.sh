@@ -185,6 +185,13 @@ status=$?
 grep -qx "runes: cannot open a window with SDL_VIDEODRIVER=bogus: SDL has no such video driver (it has x11.*)" \
     "$work/stderr" || fail "SDL_VIDEODRIVER=bogus said '$(cat "$work/stderr")'"
 
+# No X server at the display named: why, in the same line.
+DISPLAY=:65000 WAYLAND_DISPLAY= "$runes" --window 2>"$work/stderr"
+status=$?
+[ "$status" = 1 ] || fail "DISPLAY=:65000 ended with $status"
+[ "$(cat "$work/stderr")" = "runes: cannot open a window on the display ':65000' (DISPLAY): no X server answers there (there is no socket /tmp/.X11-unix/X65000)" ] ||
+    fail "DISPLAY=:65000 said '$(cat "$work/stderr")'"
+
 # A scale larger than the screen: one line, and the largest that fits. Then a lost display
 # connection: one line, status 1.
 start_game --scale 5
@@ -193,12 +200,12 @@ expect_window_picture "$(ref big 1)" "at the largest scale that fits"
 kill -9 "$xvfb_pid"
 xvfb_pid=
 expect_end "exit 1" "after losing the display"
-expected="runes: --scale 5 is larger than the screen (1280 x 1024): opening at 2, the largest that fits
+expected="runes: --scale 5 is larger than the screen (1280 x 1024): opening at 1280 x 960 (scale 2), the largest that fits
 runes: lost the connection to the display"
 [ "$(cat "$work/stderr")" = "$expected" ] || fail "stderr was '$(cat "$work/stderr")'"
 
 # A screen smaller than 640 x 480: the window fits it, in the picture's shape, and so does its
-# least size.
+# least size; a scale asked for is refused in one line that names that size.
 kill -9 "$wm_pid" 2>/dev/null
 wm_pid=
 rm -f "$work/display"
@@ -206,7 +213,7 @@ start_xvfb 640x400x24
 "$window_manager" 2>/dev/null &
 wm_pid=$!
 snapshots "" fitted 533x400 3 1
-start_game
+start_game --scale 2
 [ "$(window_size)" = 533x400 ] || fail "on a 640 x 400 screen the window opened at $(window_size)"
 read -r x y < <(xwininfo -id "$window" | awk '/Absolute upper-left X/ {x = $4} /Absolute upper-left Y/ {y = $4} END {print x, y}')
 ((x >= 0 && y >= 0 && x + 533 <= 640 && y + 400 <= 400)) || fail "the window lies at $x,$y, partly off the screen"
@@ -215,5 +222,7 @@ xprop -id "$window" WM_NORMAL_HINTS | grep -q 'minimum size: 533 by 400' ||
 expect_window_picture "$(ref fitted 1)" "on a 640 x 400 screen"
 kill -TERM "$game_pid"
 expect_end "exit 143" "after SIGTERM on the small screen"
+[ "$(cat "$work/stderr")" = "runes: --scale 2 is larger than the screen (640 x 400): opening at 533 x 400, the largest that fits" ] ||
+    fail "--scale 2 on a 640 x 400 screen said '$(cat "$work/stderr")'"
 
 echo "window walk passed: 1280 x 960, 640 x 480, 1001 x 777, fullscreen and 533 x 400"

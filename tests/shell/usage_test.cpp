@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/options.hpp"
 #include "text/key_script.hpp"
 
 namespace runes {
@@ -146,6 +147,108 @@ TEST(Usage, TheManualPageListsTheSameKeyNamesAndExitStatuses) {
     for (std::string line, previous; std::getline(lines, line); previous = line)
         if (previous == ".TP" && line.starts_with(".B ")) listed.push_back(line.substr(3));
     EXPECT_EQ(listed, table_exit_statuses());
+}
+
+// The running text of roff lines: font requests give their words (alternating ones joined
+// without a blank), other requests break the text, escapes become their characters.
+std::string roff_text(std::string const& lines) {
+    std::string text;
+    std::istringstream in(lines);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.starts_with(".")) {
+            text += line + " ";
+            continue;
+        }
+        std::istringstream request(line);
+        std::string macro;
+        request >> macro;
+        bool const alternating = macro.size() == 3;  // .BR, .BI, .IR, ...
+        if (macro != ".B" && macro != ".I" && !alternating) continue;
+        std::string piece;
+        std::string joined;
+        while (request >> std::ws && request.peek() != EOF) {
+            if (request.peek() == '"') {
+                request.get();
+                std::getline(request, piece, '"');
+            } else {
+                request >> piece;
+            }
+            joined += (joined.empty() || alternating ? "" : " ") + piece;
+        }
+        text += joined + " ";
+    }
+    text = without_roff_escapes(text);
+    std::string collapsed;
+    for (char c : text)
+        if (c != ' ' || (!collapsed.empty() && collapsed.back() != ' ')) collapsed += c;
+    while (!collapsed.empty() && collapsed.back() == ' ')
+        collapsed.pop_back();
+    return collapsed;
+}
+
+// Each item of a roff list (.TP, its tag line, then its text) in the section: the tag's running
+// text and the item's.
+struct RoffItem {
+    std::string tag;
+    std::string text;
+};
+std::vector<RoffItem> roff_items(std::string const& section_text) {
+    std::vector<RoffItem> items;
+    std::istringstream lines(section_text);
+    std::string body;
+    bool in_item = false;
+    auto finish = [&] {
+        if (in_item) items.back().text = roff_text(body);
+        body.clear();
+    };
+    for (std::string line; std::getline(lines, line);) {
+        if (line == ".TP" || line == ".PP" || line.starts_with(".SH")) {
+            finish();
+            in_item = line == ".TP" && std::getline(lines, line);
+            if (in_item) items.push_back({roff_text(line), ""});
+            continue;
+        }
+        body += line + "\n";
+    }
+    finish();
+    return items;
+}
+
+// The options that a tag names: "-h, --help" names two, "--keys SCRIPT" one.
+std::vector<std::string> options_of(std::string const& tag) {
+    std::vector<std::string> options;
+    std::istringstream words(tag);
+    for (std::string word; words >> word;) {
+        while (!word.empty() && !is_name_character(word.back()))
+            word.pop_back();
+        if (word.starts_with("-")) options.push_back(word);
+    }
+    return options;
+}
+
+TEST(Usage, TheManualPageDescribesEachOptionAndEachExitStatusOfTheProgramsTables) {
+    std::string const manual = read_file("data/runes.6.in");
+    std::vector<std::string> described;
+    for (char const* heading : {".SH PLATFORMS", ".SH OPTIONS"})
+        for (RoffItem const& item : roff_items(section(manual, heading, ".SH")))
+            for (std::string const& option : options_of(item.tag))
+                described.push_back(option);
+    std::vector<std::string> known;
+    for (std::string_view const name : option_names())
+        known.emplace_back(name);
+    std::sort(described.begin(), described.end());
+    std::sort(known.begin(), known.end());
+    EXPECT_EQ(described, known) << "the manual's PLATFORMS and OPTIONS against the parser's table";
+
+    std::vector<RoffItem> const statuses = roff_items(section(manual, ".SH EXIT STATUS", ".SH"));
+    std::span<ExitStatusMeaning const> const table = exit_status_table();
+    ASSERT_EQ(statuses.size(), table.size());
+    for (std::size_t at = 0; at < table.size(); ++at) {
+        std::string meaning(table[at].meaning);
+        meaning[0] = static_cast<char>(meaning[0] - 'a' + 'A');
+        EXPECT_EQ(statuses[at].tag, exit_status_text(table[at].status));
+        EXPECT_EQ(statuses[at].text, meaning + ".") << "status " << statuses[at].tag;
+    }
 }
 
 // The "--name" options and the commands of the help, each once, in order.

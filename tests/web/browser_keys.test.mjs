@@ -6,7 +6,9 @@ import assert from "node:assert/strict";
 import { spawn, spawnSync } from "node:child_process";
 import { describe, test } from "node:test";
 
-import { k_clock, k_missing, open_page, screen_text, title_shown, use_browser } from "./harness.mjs";
+import {
+    k_clock, k_missing, open_page, required_in_ci, screen_text, title_shown, use_browser,
+} from "./harness.mjs";
 
 // Playwright's names for key presses -> whether the game takes them.
 const k_presses = [
@@ -81,7 +83,7 @@ function has(tool) {
     return spawnSync("sh", ["-c", `command -v ${tool}`]).status === 0;
 }
 
-const k_no_x = k_missing ?? (!has("Xvfb") ? "no Xvfb (apt-get install xvfb)"
+const k_no_x = k_missing ?? required_in_ci(!has("Xvfb") ? "no Xvfb (apt-get install xvfb)"
     : !has("xdotool") ? "no xdotool (apt-get install xdotool)" : null);
 
 describe("the browser's keys, from the X server", { skip: k_no_x ?? false }, () => {

@@ -19,10 +19,20 @@ export const k_binary = process.env.RUNES_BINARY ?? join(k_root, "build/runes");
 export const k_clock = "12:00:30.00";
 export const k_chromium = find_chromium();
 
+// Why a test cannot run here, handed back; null when it can. In CI (CI=true), where .ci/run
+// installs what every test needs, a reason fails the file that asks at once instead of letting
+// its tests skip, whatever the runner counts as skipped.
+export function required_in_ci(reason) {
+    if (reason !== null && process.env.CI === "true")
+        throw new Error(`in CI no browser test may skip, yet ${reason}`);
+    return reason;
+}
+
 // Why the page cannot be tested here, or null when it can.
-export const k_missing = !k_chromium ? "no chromium on PATH (set RUNES_CHROMIUM to use another)"
+export const k_missing = required_in_ci(
+    !k_chromium ? "no chromium on PATH (set RUNES_CHROMIUM to use another)"
     : !existsSync(join(k_site, "runes.wasm")) ? `no page in ${k_site}: run 'make web'`
-    : !existsSync(k_binary) ? `no ${k_binary}: run 'make build'` : null;
+    : !existsSync(k_binary) ? `no ${k_binary}: run 'make build'` : null);
 
 // Start-up (title, chart), the menu, a one-rune reading (its intro page and its one rune page),
 // the menu again and the exit page: seven key waits, one key each.

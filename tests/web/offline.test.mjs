@@ -9,7 +9,8 @@ import { join } from "node:path";
 import { describe, test } from "node:test";
 
 import {
-    copy_of_site, expect_picture, headless_pictures, k_clock, k_missing, k_root, k_site, open_page, use_browser,
+    copy_of_site, expect_picture, headless_pictures, k_clock, k_missing, k_root, k_site, open_page,
+    required_in_ci, use_browser,
 } from "./harness.mjs";
 import { read_png } from "./png.mjs";
 
@@ -144,8 +145,8 @@ describe("a new build of the site", { skip: k_missing ?? false }, () => {
     });
 });
 
-const k_no_icons = !existsSync(k_icon_maker) ? `no ${k_icon_maker}: run 'make build'`
-    : !existsSync(join(k_site, "icons")) ? `no page in ${k_site}: run 'make web'` : null;
+const k_no_icons = required_in_ci(!existsSync(k_icon_maker) ? `no ${k_icon_maker}: run 'make build'`
+    : !existsSync(join(k_site, "icons")) ? `no page in ${k_site}: run 'make web'` : null);
 
 test("the site's icons are those the icon maker draws now", { skip: k_no_icons ?? false }, () => {
     const dir = mkdtempSync(join(tmpdir(), "runes-icons-"));

@@ -1,5 +1,5 @@
 // The scripted platform: keys from a script, the run's clock, a picture of the screen at every
-// key wait. Built by shell/main for --headless; also what the end-to-end tests drive.
+// key wait. Built by shell/run for --headless; also what the end-to-end tests drive.
 #pragma once
 
 #include <cstddef>

@@ -1,6 +1,6 @@
 // A key script read from a file or from standard input as the game asks for its keys, so a
 // script of any length plays in the same memory. Each operating system's side opens the file
-// (platform/posix, platform/windows) for shell/main's --keys-file.
+// (platform/posix, platform/windows) for shell/run's --keys-file.
 #pragma once
 
 #include <cstddef>

@@ -1,6 +1,6 @@
 // Where a headless run leaves its pictures: the names it gives them, the rules of a shared
 // folder, and the folder that the operating system's side opens and writes (platform/posix,
-// platform/windows) for main.
+// platform/windows) for shell/run.
 #pragma once
 
 #include <cstddef>

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/system_services.hpp"
+#include "display/system_services.hpp"
 
 namespace runes {
 

@@ -1,4 +1,4 @@
-// A key file opened on POSIX: a path, or "-" for standard input. Opened by shell/main for
+// A key file opened on POSIX: a path, or "-" for standard input. Opened by the entry file for
 // --keys-file; the reading itself is the portable KeyFile's.
 #pragma once
 

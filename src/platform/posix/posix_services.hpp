@@ -1,8 +1,8 @@
 // The system services of a POSIX system: the local clock, standard output and the journal's
-// files. Built by shell/main for the commands and the journal.
+// files. Built by the POSIX entry file for the commands and the journal.
 #pragma once
 
-#include "shell/system_services.hpp"
+#include "display/system_services.hpp"
 
 namespace runes {
 

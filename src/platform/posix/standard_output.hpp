@@ -1,12 +1,12 @@
 // Standard output on POSIX: its width, and whole writes that report failure. Used by the POSIX
-// system services and by shell/main for the help.
+// system services and by the entry file for the help.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
-#include "shell/system_services.hpp"
+#include "display/system_services.hpp"
 
 namespace runes {
 

@@ -1,5 +1,5 @@
 // The system's local date and time with hundredths, through localtime_r (the browser answers it
-// too, under emscripten). shell/main builds the run's one Clock from it.
+// too, under emscripten). The services build the run's one Clock from it.
 #pragma once
 
 #include <optional>

@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -42,7 +43,24 @@ std::optional<fs::path> find_module() {
     return std::nullopt;
 }
 
+bool names_a_display() {
+    for (char const* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"})
+        if (char const* value = std::getenv(name); value != nullptr && *value != '\0') return true;
+    return false;
+}
+
 }  // namespace
+
+std::unique_ptr<Platform> load_window_platform_if_any(WindowSettings const& settings, Clock clock,
+                                                      std::string& why_not) {
+    if (!names_a_display() || !find_module()) return nullptr;
+    try {
+        return load_window_platform(settings, clock);
+    } catch (PlatformExit const& exit) {
+        why_not = exit.what();
+    }
+    return nullptr;
+}
 
 std::unique_ptr<Platform> load_window_platform(WindowSettings const& settings, Clock clock) {
     std::optional<fs::path> const path = find_module();

@@ -5,14 +5,14 @@
 #include <cassert>
 
 #include "text/cp437.hpp"
+#include "text/key_codes.hpp"
 
 namespace runes {
 namespace {
 
+// The bytes of the terminal's protocol, beside the game's key codes they become.
 constexpr std::uint8_t k_escape = 0x1B;
 constexpr std::uint8_t k_delete = 0x7F;
-constexpr unsigned char k_backspace = 8;
-constexpr unsigned char k_extended_key = 0;
 
 bool is_final_byte(std::uint8_t byte) {
     return byte >= 0x40 && byte <= 0x7E;
@@ -59,12 +59,12 @@ void KeyDecoder::time_passed() {
         case State::skip:
             break;
         case State::escape:
-            emit(k_escape);
+            emit(k_key_escape);
             break;
         case State::csi:
         case State::csi_bracket:
         case State::ss3:
-            emit(k_extended_key);
+            emit(k_key_none);
             break;  // Alt+[ or Alt+O, or a cut-off sequence
         case State::character:
             drop_character();
@@ -85,7 +85,7 @@ void KeyDecoder::on_ground(std::uint8_t byte) {
     if (byte == k_escape) {
         m_state = State::escape;
     } else if (byte == k_delete) {
-        emit(k_backspace);
+        emit(k_key_backspace);
     } else if (byte < 0x80) {
         emit(byte);
     } else {
@@ -100,12 +100,12 @@ void KeyDecoder::on_escape(std::uint8_t byte) {
     } else if (byte == 'O') {
         m_state = State::ss3;
     } else if (byte == k_escape) {
-        emit(k_escape);  // the first of two Esc presses; the second may begin a sequence
+        emit(k_key_escape);  // the first of two Esc presses; the second may begin a sequence
     } else if (byte >= 0x80) {
         m_alt = true;
         start_character(byte);
     } else {
-        emit(k_extended_key);  // Alt+key
+        emit(k_key_none);  // Alt+key
         m_state = State::ground;
     }
 }
@@ -122,14 +122,14 @@ void KeyDecoder::on_sequence(std::uint8_t byte) {
                                ? is_parameter_byte(byte)
                                : m_state != State::csi_bracket && is_sequence_byte(byte);
     if (ends) {
-        if (!reported) emit(k_extended_key);
+        if (!reported) emit(k_key_none);
         m_state = State::ground;
     } else if (!continues) {
         // A control byte or a character cuts the sequence short; it is a key of its own.
-        if (!reported) emit(k_extended_key);
+        if (!reported) emit(k_key_none);
         end_sequence_and_reread(byte);
     } else if (!reported && ++m_sequence_bytes >= k_max_sequence_bytes) {
-        emit(k_extended_key);
+        emit(k_key_none);
         m_state = State::skip;
     }
 }
@@ -167,7 +167,7 @@ void KeyDecoder::on_character(std::uint8_t byte) {
 }
 
 void KeyDecoder::finish_character(char32_t character) {
-    emit(m_alt ? k_extended_key : cp437_key(character));
+    emit(m_alt ? k_key_none : cp437_key(character));
     m_alt = false;
     m_state = State::ground;
 }
@@ -175,7 +175,7 @@ void KeyDecoder::finish_character(char32_t character) {
 // A broken character is dropped; after Esc it still was a key press.
 void KeyDecoder::drop_character() {
     m_utf8.reset();
-    if (m_alt) emit(k_extended_key);
+    if (m_alt) emit(k_key_none);
     m_alt = false;
     m_state = State::ground;
 }

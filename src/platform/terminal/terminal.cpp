@@ -19,6 +19,8 @@
 #include <utility>
 #include <vector>
 
+#include "text/key_codes.hpp"
+
 namespace runes {
 namespace {
 
@@ -42,7 +44,7 @@ constexpr std::string_view k_leave_sequences = "\x1b[0m\x1b[999;1H\r\n\x1b[?7h\x
 constexpr std::string_view k_clear_screen = "\x1b[0m\x1b[2J";
 
 // The keys that leave the game from the too-small message: q and Ctrl+C.
-constexpr std::array<unsigned char, 3> k_quit_keys = {'q', 'Q', 3};
+constexpr std::array<unsigned char, 3> k_quit_keys = {'q', 'Q', ctrl_letter_key('C' - 'A')};
 
 // Keys arrive byte by byte as typed; Ctrl+C, Ctrl+Z, Ctrl+S and Ctrl+Q are keys like any other.
 termios raw_modes(termios modes) {

@@ -1,5 +1,5 @@
 // The game in a terminal: raw keys through the key decoder, the picture as text and Braille
-// cells, the terminal given back as it was on every way out. Built by shell/main.
+// cells, the terminal given back as it was on every way out. Built by the POSIX entry file.
 #pragma once
 
 #include <memory>

@@ -1,7 +1,7 @@
 // What a terminal can show, from its environment (TERM, COLORTERM, NO_COLOR, the locale, the
 // variables some terminals set of their own) and, where the locale does not say, from the
 // terminal itself: the answer to a cursor position
-// request after one multi-byte character. Used by terminal.* and shell/main.
+// request after one multi-byte character. Used by terminal.* and the POSIX entry file.
 #pragma once
 
 #include <cstddef>

@@ -1,6 +1,6 @@
 // The browser platform: the picture goes to the page's canvas, scaled here as the window scales
 // it; keys come from the page's key queue, the clock from the browser. Built only by em++;
-// shell/main builds one for the page.
+// the page's entry file builds one.
 #pragma once
 
 #include <cstdint>

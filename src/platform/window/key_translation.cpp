@@ -14,7 +14,8 @@ std::string key_codes_of_text(char const* utf8) {
         if (step.outcome == Utf8Decoder::Outcome::malformed_reread)
             step = decoder.feed(static_cast<std::uint8_t>(*p));
         if (step.outcome == Utf8Decoder::Outcome::character)
-            codes.push_back(static_cast<char>(cp437_from_unicode(step.character).value_or(0)));
+            codes.push_back(
+                static_cast<char>(cp437_from_unicode(step.character).value_or(k_key_none)));
     }
     return codes;
 }

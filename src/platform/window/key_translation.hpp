@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "text/key_codes.hpp"
+
 namespace runes {
 
 struct KeyTranslation {
@@ -12,9 +14,6 @@ struct KeyTranslation {
     bool save_screen = false;  // PrintScreen: a picture of the screen, no key for the game
     friend bool operator==(KeyTranslation const&, KeyTranslation const&) = default;
 };
-
-// The code of a key that has none in code page 437 (arrows, F-keys, a character the set lacks).
-inline constexpr char k_no_key_code = '\0';
 
 // Each character of a typed text as its code page 437 code, 0 for one the set lacks; malformed
 // bytes are no character and give nothing.

@@ -14,21 +14,34 @@ struct FixedKey {
     unsigned char code;
 };
 
-// Keys that never type text but have a code of their own; Delete is 127 to SDL and 0 here.
+// Keys that never type text but have a code of their own; Delete is 127 to SDL and none here.
 // clang-format off
 constexpr std::array<FixedKey, 7> k_fixed_keys = {{
-    {SDLK_RETURN, 13}, {SDLK_RETURN2, 13}, {SDLK_KP_ENTER, 13}, {SDLK_ESCAPE, 27},
-    {SDLK_BACKSPACE, 8}, {SDLK_TAB, 9}, {SDLK_DELETE, 0},
+    {SDLK_RETURN, k_key_enter}, {SDLK_RETURN2, k_key_enter}, {SDLK_KP_ENTER, k_key_enter},
+    {SDLK_ESCAPE, k_key_escape}, {SDLK_BACKSPACE, k_key_backspace}, {SDLK_TAB, k_key_tab},
+    {SDLK_DELETE, k_key_none},
 }};
 
-constexpr std::array<SDL_Keycode, 12> k_modifier_keys = {
-    SDLK_LCTRL, SDLK_RCTRL, SDLK_LSHIFT, SDLK_RSHIFT, SDLK_LALT, SDLK_RALT,
-    SDLK_LGUI, SDLK_RGUI, SDLK_MODE, SDLK_CAPSLOCK, SDLK_NUMLOCKCLEAR, SDLK_SCROLLLOCK,
+struct Modifier {
+    SDL_Keycode sym;
+    ModifierKey kind;
 };
+
+// Right Alt is Alt or AltGr by the layout; its text decides (see key_down).
+constexpr std::array<Modifier, 12> k_modifier_keys = {{
+    {SDLK_LSHIFT, ModifierKey::shift}, {SDLK_RSHIFT, ModifierKey::shift},
+    {SDLK_LCTRL, ModifierKey::ctrl}, {SDLK_RCTRL, ModifierKey::ctrl},
+    {SDLK_LALT, ModifierKey::alt}, {SDLK_RALT, ModifierKey::alt},
+    {SDLK_MODE, ModifierKey::alt_gr},
+    {SDLK_LGUI, ModifierKey::system}, {SDLK_RGUI, ModifierKey::system},
+    {SDLK_CAPSLOCK, ModifierKey::caps_lock}, {SDLK_NUMLOCKCLEAR, ModifierKey::num_lock},
+    {SDLK_SCROLLLOCK, ModifierKey::scroll_lock},
+}};
 // clang-format on
 
 bool is_modifier(SDL_Keycode sym) {
-    return std::find(k_modifier_keys.begin(), k_modifier_keys.end(), sym) != k_modifier_keys.end();
+    return std::any_of(k_modifier_keys.begin(), k_modifier_keys.end(),
+                       [sym](Modifier const& modifier) { return modifier.sym == sym; });
 }
 
 // Keypad keys type text with NumLock and act as arrows, Home or nothing without it.
@@ -55,12 +68,11 @@ std::optional<unsigned char> fixed_code(SDL_Keysym const& key) {
 // Ctrl+letter: by the letter on Latin layouts (so AZERTY's A is 1), by the key's position on
 // layouts of other scripts (so Ctrl+C on a Russian keyboard is still 3); 0 for any other key.
 unsigned char control_code(SDL_Keysym const& key) {
-    if (key.sym >= SDLK_a && key.sym <= SDLK_z)
-        return static_cast<unsigned char>(key.sym - SDLK_a + 1);
+    if (key.sym >= SDLK_a && key.sym <= SDLK_z) return ctrl_letter_key(key.sym - SDLK_a);
     bool const other_script_letter = key.sym > 0x7F && !(key.sym & SDLK_SCANCODE_MASK);
     if (other_script_letter && key.scancode >= SDL_SCANCODE_A && key.scancode <= SDL_SCANCODE_Z)
-        return static_cast<unsigned char>(key.scancode - SDL_SCANCODE_A + 1);
-    return 0;
+        return ctrl_letter_key(key.scancode - SDL_SCANCODE_A);
+    return k_key_none;
 }
 
 // The key's own character typed with Alt held (Alt+a gives "a" or "A"), rather than AltGr's.
@@ -112,9 +124,9 @@ KeyTranslation SdlKeyTranslator::key_down(SDL_KeyboardEvent const& event) {
         result.save_screen = true;
         m_command_key = key.scancode;
     } else if (std::optional<unsigned char> const code = fixed_code(key)) {
-        result.codes.push_back(alt || right_alt ? k_no_key_code : static_cast<char>(*code));
+        result.codes.push_back(alt || right_alt ? k_key_none : static_cast<char>(*code));
     } else if (alt) {
-        result.codes.push_back(k_no_key_code);
+        result.codes.push_back(k_key_none);
         m_drop_next_text = true;
     } else if (right_alt || is_keypad(key.sym)) {
         m_awaiting_text = key.sym;  // also AltGr sent as Ctrl+right Alt, which is not Ctrl
@@ -122,7 +134,7 @@ KeyTranslation SdlKeyTranslator::key_down(SDL_KeyboardEvent const& event) {
         result.codes.push_back(static_cast<char>(control_code(key)));
         m_drop_next_text = true;
     } else if (is_non_character_key(key.sym)) {
-        result.codes.push_back(k_no_key_code);
+        result.codes.push_back(k_key_none);
     }
     return result;
 }
@@ -130,7 +142,7 @@ KeyTranslation SdlKeyTranslator::key_down(SDL_KeyboardEvent const& event) {
 std::string SdlKeyTranslator::text_input(char const* utf8) {
     std::string codes = key_codes_of_text(utf8);
     if (m_awaiting_text) {
-        if (is_own_character(codes, *m_awaiting_text)) codes = std::string(1, k_no_key_code);
+        if (is_own_character(codes, *m_awaiting_text)) codes = std::string(1, k_key_none);
         m_awaiting_text.reset();
         return codes;
     }
@@ -145,7 +157,7 @@ std::string SdlKeyTranslator::text_input(char const* utf8) {
 std::string SdlKeyTranslator::resolve_awaited_key() {
     if (!m_awaiting_text) return {};
     m_awaiting_text.reset();
-    return std::string(1, k_no_key_code);
+    return std::string(1, k_key_none);
 }
 
 }  // namespace runes

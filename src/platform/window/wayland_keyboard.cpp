@@ -30,7 +30,7 @@ struct WaylandKeyboard::Listeners {
         if (format == WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1) {
             void* const text = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
             if (text != MAP_FAILED) {
-                of(data).m_translator.use_keymap(static_cast<char const*>(text));
+                of(data).keymap_came(static_cast<char const*>(text));
                 munmap(text, size);
             }
         }
@@ -51,7 +51,7 @@ struct WaylandKeyboard::Listeners {
     }
     static void modifiers(void* data, wl_keyboard*, std::uint32_t, std::uint32_t depressed,
                           std::uint32_t latched, std::uint32_t locked, std::uint32_t group) {
-        of(data).m_translator.update_modifiers(depressed, latched, locked, group);
+        of(data).modifiers_came({depressed, latched, locked, group});
     }
     static void repeat_info(void* data, wl_keyboard*, std::int32_t rate, std::int32_t delay) {
         of(data).m_rate = std::max(0, rate);
@@ -61,8 +61,7 @@ struct WaylandKeyboard::Listeners {
                                                         key,    modifiers, repeat_info};
 };
 
-WaylandKeyboard::WaylandKeyboard(WaylandDisplay& display)
-    : m_display(display), m_translator(text_locale()) {}
+WaylandKeyboard::WaylandKeyboard(WaylandDisplay& display) : m_display(display) {}
 
 WaylandKeyboard::~WaylandKeyboard() {
     if (m_keyboard) wl_keyboard_release(m_keyboard);
@@ -80,11 +79,43 @@ void WaylandKeyboard::seat_changed(std::uint32_t capabilities) {
     }
 }
 
+void WaylandKeyboard::prepare() {
+    if (m_translator) return;
+    m_translator.emplace(text_locale());
+    if (m_pending_keymap) m_translator->use_keymap(m_pending_keymap->c_str());
+    if (m_pending_modifiers) modifiers_came(*m_pending_modifiers);
+    m_pending_keymap.reset();
+    m_pending_modifiers.reset();
+}
+
+XkbKeyTranslator& WaylandKeyboard::translator() {
+    prepare();
+    return *m_translator;
+}
+
+void WaylandKeyboard::keymap_came(char const* text) {
+    if (m_translator) {
+        m_translator->use_keymap(text);
+        return;
+    }
+    m_pending_keymap = text;
+    m_pending_modifiers.reset();  // they belong to the keymap before
+}
+
+void WaylandKeyboard::modifiers_came(std::array<std::uint32_t, 4> const& modifiers) {
+    if (!m_translator) {
+        m_pending_modifiers = modifiers;
+        return;
+    }
+    auto const [depressed, latched, locked, group] = modifiers;
+    m_translator->update_modifiers(depressed, latched, locked, group);
+}
+
 void WaylandKeyboard::pressed(std::uint32_t key, Clock::time_point now) {
-    KeyTranslation const translation = m_translator.press(key);
+    KeyTranslation const translation = translator().press(key);
     add(translation);
     bool const repeatable = !translation.codes.empty() && !translation.toggle_fullscreen &&
-                            !translation.save_screen && m_rate > 0 && m_translator.repeats(key);
+                            !translation.save_screen && m_rate > 0 && translator().repeats(key);
     if (repeatable) {
         m_repeat_key = key;
         m_next_repeat = now + std::chrono::milliseconds(m_delay_ms);
@@ -109,7 +140,7 @@ KeyTranslation WaylandKeyboard::take() {
 int WaylandKeyboard::repeat(Clock::time_point now) {
     if (!m_repeat_key) return -1;
     if (now >= m_next_repeat) {
-        add(m_translator.press(*m_repeat_key));
+        add(translator().press(*m_repeat_key));
         m_next_repeat = now + std::chrono::microseconds(1'000'000 / m_rate);
     }
     auto const left = std::chrono::ceil<std::chrono::milliseconds>(m_next_repeat - now).count();

@@ -89,7 +89,7 @@ void WaylandWindow::enter_graphics() {
         wait_for_events(-1);
         if (m_close_asked) throw PlatformExit(ExitStatus::played, "");
     }
-    show();
+    // The first frame is the game's first page, which present() sends.
 }
 
 void WaylandWindow::configured(Size content, bool fullscreen) {
@@ -219,6 +219,7 @@ unsigned char WaylandWindow::next_key() {
         int const repeat_ms = m_keyboard->repeat(std::chrono::steady_clock::now());
         take_keys(m_keyboard->take());
         if (!m_keys.empty()) break;
+        m_keyboard->prepare();  // the first frame is out: the keys' tables no longer delay it
         if (m_title_until && std::chrono::steady_clock::now() >= *m_title_until) {
             set_title(k_title);
             m_title_until.reset();

@@ -15,6 +15,7 @@
 
 #include "platform/window/window_drivers.hpp"
 #include "platform/window/window_screenshot.hpp"
+#include "platform/window/x_display.hpp"
 #include "text/printable.hpp"
 
 namespace runes {
@@ -25,6 +26,14 @@ constexpr std::chrono::seconds k_title_message_time{4};
 // SDL makes key repeats on Wayland itself, when it is asked for events: ask often while a key
 // is held down, never otherwise.
 constexpr int k_held_key_wait_ms = 20;
+
+// Why the X display that DISPLAY names cannot be used, once SDL's X11 driver could not start
+// on it: SDL says only that it has no video device.
+std::string x_display_reason(VideoEnvironment const& environment) {
+    if (environment.display == nullptr || *environment.display == '\0') return "";
+    std::string const why = x_display_unreachable(x_display_address(environment.display));
+    return why.empty() ? "the X server there refused the connection" : why;
+}
 
 [[noreturn]] void fail(std::string const& what) {
     throw PlatformExit(ExitStatus::platform_failed, what + ": " + SDL_GetError());
@@ -53,7 +62,9 @@ SdlVideo::SdlVideo() {
         std::vector<std::string> known;
         for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i)
             known.emplace_back(SDL_GetVideoDriver(i));
-        std::string const why = unreachable_display(environment, drivers, SDL_GetError(), known);
+        std::string const why =
+            unreachable_display(environment, drivers, SDL_GetError(), known,
+                                drivers == "x11" ? x_display_reason(environment) : "");
         SDL_Quit();
         throw PlatformExit(ExitStatus::platform_failed, why);
     }
@@ -77,26 +88,26 @@ Size WindowPlatform::usable_area() const {
     return {usable.w, usable.h};
 }
 
-Size WindowPlatform::opening_size() const {
-    return opening_window_size(m_settings, usable_area());
-}
-
+// The least size is set before the window is shown, so that the window manager has it at the
+// map, and the desktop's area is asked once (once the map is on its way, every question to the
+// display waits behind it). The first frame is the game's first page, which present() draws.
 void WindowPlatform::enter_graphics() {
     if (m_window) return;
-    Size const size = opening_size();
-    Uint32 flags = SDL_WINDOW_RESIZABLE;
+    Size const usable = usable_area();
+    Size const size = opening_window_size(m_settings, usable);
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
     if (m_settings.start_mode == StartMode::fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     m_window.reset(SDL_CreateWindow(k_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                     size.width, size.height, flags));
     if (!m_window) fail("cannot open a window");
-    Size const least = least_window_size(usable_area(), m_settings.pixel_shape);
+    Size const least = least_window_size(usable, m_settings.pixel_shape);
     SDL_SetWindowMinimumSize(m_window.get(), least.width, least.height);
+    SDL_ShowWindow(m_window.get());
     m_connection.emplace(m_window.get());
     if (m_connection->fd() >= 0) m_signals.emplace(ending_signals());
     // X11 only: the window system's own key events tell presses an input method composed from.
     if (m_connection->is_x11()) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     SDL_StartTextInput();
-    show({0, 0}, Redraw::whole);
 }
 
 void WindowPlatform::present(Screen const& screen) {

@@ -51,7 +51,6 @@ public:
 private:
     enum class Redraw { changed_rows, whole };
     Size usable_area() const;
-    Size opening_size() const;
     void show(RowSpan screen_rows, Redraw redraw);
     void handle_event(SDL_Event const& event);
     void handle_window_event(SDL_WindowEvent const& event);

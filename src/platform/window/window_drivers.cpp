@@ -130,15 +130,20 @@ WindowSystem choose_window_system(VideoEnvironment const& environment) {
 
 std::string unreachable_display(VideoEnvironment const& environment, std::string const& drivers,
                                 std::string const& sdl_error,
-                                std::vector<std::string> const& sdl_drivers) {
+                                std::vector<std::string> const& sdl_drivers,
+                                std::string const& x_reason) {
+    std::string const why_x = x_reason.empty() ? "" : ": " + x_reason;
     if (!set(environment.video_driver))
-        return "cannot open a window on the display " + displays_tried(environment, drivers);
+        return "cannot open a window on the display " + displays_tried(environment, drivers) +
+               why_x;
     std::string const named =
-        "cannot open a window with SDL_VIDEODRIVER=" + printable(environment.video_driver) + ": ";
+        "cannot open a window with SDL_VIDEODRIVER=" + printable(environment.video_driver);
     if (!names_any(drivers, sdl_drivers))
-        return named + "SDL has no such video driver (it has " + visible(sdl_drivers) + ")";
-    if (!sdl_error.empty()) return named + printable(sdl_error);
-    return named + "it cannot reach " + displays_tried(environment, drivers);
+        return named + ": SDL has no such video driver (it has " + visible(sdl_drivers) + ")";
+    if (!why_x.empty())
+        return named + " on the display " + displays_tried(environment, drivers) + why_x;
+    if (!sdl_error.empty()) return named + ": " + printable(sdl_error);
+    return named + ": it cannot reach " + displays_tried(environment, drivers);
 }
 
 Size opening_window_size(WindowSettings const& settings, Size usable_area) {

@@ -4,8 +4,8 @@
 
 #include <string>
 #include <variant>
-
 #include <vector>
+
 #include "display/picture_layout.hpp"
 #include "display/window_settings.hpp"
 
@@ -38,12 +38,14 @@ std::variant<VideoDrivers, NoWindow> choose_video_drivers(VideoEnvironment const
 enum class WindowSystem { native_wayland, sdl, sdl_on_wayland };
 WindowSystem choose_window_system(VideoEnvironment const& environment);
 
-// Why the drivers chosen could not be started: the displays that were tried; with
-// SDL_VIDEODRIVER, that SDL has no such driver (naming those it has, the invisible ones left
-// out), else SDL's error, else the display the driver could not reach.
+// Why the drivers chosen could not be started: the displays that were tried, with why the X
+// display could not be reached when X alone was tried (x_reason, else ""); with SDL_VIDEODRIVER,
+// that SDL has no such driver (naming those it has, the invisible ones left out), else the X
+// display's reason, else SDL's error, else the display the driver could not reach.
 std::string unreachable_display(VideoEnvironment const& environment, std::string const& drivers,
                                 std::string const& sdl_error,
-                                std::vector<std::string> const& sdl_drivers);
+                                std::vector<std::string> const& sdl_drivers,
+                                std::string const& x_reason = "");
 
 // The window's size at start-up on a desktop with that usable area: the given scale when it
 // fits, else the largest that does, said in one line (0 x 0: the area is unknown).

@@ -15,15 +15,36 @@ constexpr xkb_keycode_t k_evdev_offset = 8;
 
 struct FixedKey {
     xkb_keysym_t symbol;
-    char code;
+    unsigned char code;
 };
 
-// Keys that never type text but have a code of their own; Delete is 127 to xkb and 0 here.
+// Keys that never type text but have a code of their own; Delete is 127 to xkb and none here.
 // clang-format off
 constexpr std::array<FixedKey, 8> k_fixed_keys = {{
-    {XKB_KEY_Return, 13}, {XKB_KEY_KP_Enter, 13}, {XKB_KEY_ISO_Enter, 13},
-    {XKB_KEY_Escape, 27}, {XKB_KEY_BackSpace, 8}, {XKB_KEY_Tab, 9}, {XKB_KEY_ISO_Left_Tab, 9},
-    {XKB_KEY_Delete, 0},
+    {XKB_KEY_Return, k_key_enter}, {XKB_KEY_KP_Enter, k_key_enter},
+    {XKB_KEY_ISO_Enter, k_key_enter}, {XKB_KEY_Escape, k_key_escape},
+    {XKB_KEY_BackSpace, k_key_backspace}, {XKB_KEY_Tab, k_key_tab},
+    {XKB_KEY_ISO_Left_Tab, k_key_tab}, {XKB_KEY_Delete, k_key_none},
+}};
+
+// Runs of keysyms, first to last, that are modifiers; the level and group keys of the ISO run
+// (AltGr is ISO_Level3_Shift) are AltGr's kind.
+struct Modifiers {
+    xkb_keysym_t first;
+    xkb_keysym_t last;
+    ModifierKey kind;
+};
+
+constexpr std::array<Modifiers, 9> k_modifier_keys = {{
+    {XKB_KEY_Shift_L, XKB_KEY_Shift_R, ModifierKey::shift},
+    {XKB_KEY_Control_L, XKB_KEY_Control_R, ModifierKey::ctrl},
+    {XKB_KEY_Caps_Lock, XKB_KEY_Shift_Lock, ModifierKey::caps_lock},
+    {XKB_KEY_Meta_L, XKB_KEY_Alt_R, ModifierKey::alt},
+    {XKB_KEY_Super_L, XKB_KEY_Hyper_R, ModifierKey::system},
+    {XKB_KEY_ISO_Lock, XKB_KEY_ISO_Level5_Lock, ModifierKey::alt_gr},
+    {XKB_KEY_Mode_switch, XKB_KEY_Mode_switch, ModifierKey::alt_gr},
+    {XKB_KEY_Num_Lock, XKB_KEY_Num_Lock, ModifierKey::num_lock},
+    {XKB_KEY_Scroll_Lock, XKB_KEY_Scroll_Lock, ModifierKey::scroll_lock},
 }};
 
 // The letter keys' positions, A to Z, for Ctrl+letter on layouts of other scripts.
@@ -34,10 +55,9 @@ constexpr std::array<int, 26> k_letter_positions = {
 // clang-format on
 
 bool is_modifier(xkb_keysym_t symbol) {
-    return (symbol >= XKB_KEY_Shift_L && symbol <= XKB_KEY_Hyper_R) ||
-           (symbol >= XKB_KEY_ISO_Lock && symbol <= XKB_KEY_ISO_Level5_Lock) ||
-           symbol == XKB_KEY_Mode_switch || symbol == XKB_KEY_Num_Lock ||
-           symbol == XKB_KEY_Scroll_Lock;
+    return std::any_of(k_modifier_keys.begin(), k_modifier_keys.end(), [symbol](Modifiers run) {
+        return symbol >= run.first && symbol <= run.last;
+    });
 }
 
 std::string text_of(xkb_state* state, xkb_keycode_t key) {
@@ -114,9 +134,9 @@ KeyTranslation XkbKeyTranslator::press(xkb_keycode_t key) {
                    std::find_if(k_fixed_keys.begin(), k_fixed_keys.end(),
                                 [symbol](FixedKey const& known) { return known.symbol == symbol; });
                fixed != k_fixed_keys.end()) {
-        result.codes.push_back(alt ? k_no_key_code : fixed->code);
+        result.codes.push_back(alt ? k_key_none : fixed->code);
     } else if (alt) {
-        result.codes.push_back(k_no_key_code);
+        result.codes.push_back(k_key_none);
     } else if (ctrl) {
         result.codes.push_back(static_cast<char>(control_code(key, symbol)));
     } else {
@@ -138,7 +158,7 @@ KeyTranslation XkbKeyTranslator::press_with_text(xkb_keycode_t key, xkb_keysym_t
                 xkb_compose_state_get_utf8(m_compose, text.data(), text.size());
                 xkb_compose_state_reset(m_compose);
                 std::string codes = key_codes_of_text(text.data());
-                return {codes.empty() ? std::string(1, k_no_key_code) : codes};
+                return {codes.empty() ? std::string(1, k_key_none) : codes};
             }
             case XKB_COMPOSE_CANCELLED:
                 xkb_compose_state_reset(m_compose);
@@ -149,21 +169,21 @@ KeyTranslation XkbKeyTranslator::press_with_text(xkb_keycode_t key, xkb_keysym_t
     }
     if (symbol >= XKB_KEY_dead_grave && symbol <= XKB_KEY_dead_greek) return {};
     std::string codes = key_codes_of_text(text_of(m_state, key).c_str());
-    return {codes.empty() ? std::string(1, k_no_key_code) : codes};
+    return {codes.empty() ? std::string(1, k_key_none) : codes};
 }
 
 // Ctrl+letter: by the letter on Latin layouts (so AZERTY's A is 1), by the key's position on
 // layouts of other scripts (so Ctrl+C on a Russian keyboard is still 3); 0 for any other key.
 unsigned char XkbKeyTranslator::control_code(xkb_keycode_t key, xkb_keysym_t symbol) const {
     if (symbol >= XKB_KEY_a && symbol <= XKB_KEY_z)
-        return static_cast<unsigned char>(symbol - XKB_KEY_a + 1);
+        return ctrl_letter_key(static_cast<int>(symbol - XKB_KEY_a));
     if (symbol >= XKB_KEY_A && symbol <= XKB_KEY_Z)
-        return static_cast<unsigned char>(symbol - XKB_KEY_A + 1);
-    if (xkb_keysym_to_utf32(symbol) <= 0x7F) return 0;
+        return ctrl_letter_key(static_cast<int>(symbol - XKB_KEY_A));
+    if (xkb_keysym_to_utf32(symbol) <= 0x7F) return k_key_none;
     auto const position = std::find(k_letter_positions.begin(), k_letter_positions.end(),
                                     static_cast<int>(key - k_evdev_offset));
-    if (position == k_letter_positions.end()) return 0;
-    return static_cast<unsigned char>(position - k_letter_positions.begin() + 1);
+    if (position == k_letter_positions.end()) return k_key_none;
+    return ctrl_letter_key(static_cast<int>(position - k_letter_positions.begin()));
 }
 
 }  // namespace runes

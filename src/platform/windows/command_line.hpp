@@ -1,5 +1,5 @@
 // The command line as UTF-8, from the wide one Windows keeps, converted once at the start; and
-// what a program of the GUI subsystem shows when it has no console to write to. Used by main.
+// what a program of the GUI subsystem shows when it has no console to write to. Used by the entry file.
 #pragma once
 
 #include <string>

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/windows/virtual_keys.hpp"
+#include "text/key_codes.hpp"
 
 namespace runes {
 namespace {
@@ -41,14 +42,14 @@ std::string ConsoleKeyTranslator::codes_of_press(KEY_EVENT_RECORD const& key) {
     bool const ctrl = state & k_ctrl;
     bool const alt_gr = alt && ctrl;  // how Windows reports AltGr
     if (std::optional<unsigned char> const fixed = fixed_key_code(virtual_key))
-        return std::string(1, static_cast<char>(alt ? 0 : *fixed));
+        return std::string(1, static_cast<char>(alt ? k_key_none : *fixed));
     // Alt with keypad digits composes a character, which comes when Alt is let go.
     if (alt && virtual_key >= VK_NUMPAD0 && virtual_key <= VK_NUMPAD9) return {};
-    if (alt && !alt_gr) return std::string(1, '\0');
+    if (alt && !alt_gr) return std::string(1, k_key_none);
     if (ctrl && !alt_gr) return std::string(1, static_cast<char>(control_key_code(virtual_key)));
     if (key.uChar.UnicodeChar != 0) return m_typed.feed(key.uChar.UnicodeChar);
     if (is_dead_key(virtual_key)) return {};
-    return std::string(1, '\0');  // arrows, F-keys and the other keys without a character
+    return std::string(1, k_key_none);  // arrows, F-keys and the other keys without a character
 }
 
 }  // namespace runes

@@ -11,6 +11,7 @@
 
 #include "platform/windows/wide_text.hpp"
 #include "platform/windows/window_object.hpp"
+#include "text/key_codes.hpp"
 #include "text/printable.hpp"
 
 namespace runes {
@@ -20,7 +21,7 @@ namespace {
 constexpr std::string_view k_enter_sequences = "\x1b[?1049h\x1b[?25l\x1b[?7l";
 constexpr std::string_view k_leave_sequences = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
 constexpr std::string_view k_clear_screen = "\x1b[0m\x1b[2J";
-constexpr std::array<unsigned char, 3> k_quit_keys = {'q', 'Q', 3};
+constexpr std::array<unsigned char, 3> k_quit_keys = {'q', 'Q', ctrl_letter_key('C' - 'A')};
 constexpr wchar_t const* k_session_window_class = L"RunesConsoleSession";
 
 PlatformExit console_gone() {

@@ -1,6 +1,6 @@
 // The game in the Windows console or Windows Terminal: virtual terminal output of the same cell
 // picture as on Linux (Braille in Windows Terminal, box and block characters elsewhere), keys
-// from the console's key events with processed input off. Built by shell/main for --terminal.
+// from the console's key events with processed input off. Built by the Windows entry file for --terminal.
 #pragma once
 
 #include <deque>

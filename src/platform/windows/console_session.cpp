@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cassert>
 
+#include "text/key_codes.hpp"
+
 namespace runes {
 namespace {
 
@@ -107,7 +109,8 @@ bool ConsoleSession::handle(unsigned long control_event) {
         playing = m_event != nullptr;
         if (playing && !ending) {
             // Ctrl+C is a key like any other; Ctrl+Break has no character.
-            m_keys.push_back(control_event == CTRL_C_EVENT ? 3 : 0);
+            m_keys.push_back(control_event == CTRL_C_EVENT ? ctrl_letter_key('C' - 'A')
+                                                           : k_key_none);
             SetEvent(m_event);
             return true;
         }

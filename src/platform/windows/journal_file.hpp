@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/system_services.hpp"
+#include "display/system_services.hpp"
 
 namespace runes {
 

@@ -3,8 +3,8 @@
 
 #include <windows.h>
 
+#include "display/system_services.hpp"
 #include "platform/windows/wide_text.hpp"
-#include "shell/system_services.hpp"
 
 namespace runes {
 

@@ -1,6 +1,6 @@
 // Standard output on Windows: its width, and whole writes that report failure, byte for byte
 // (no line-end translation, so cast's and journal's output equals the Linux build's). Used by
-// the Windows system services and by shell/main for the help.
+// the Windows system services and by the entry file for the help.
 #pragma once
 
 #include <cstddef>

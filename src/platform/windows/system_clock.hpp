@@ -1,4 +1,4 @@
-// The system's local date and time with hundredths, through GetLocalTime. shell/main builds the
+// The system's local date and time with hundredths, through GetLocalTime. The services build the
 // run's one Clock from it.
 #pragma once
 

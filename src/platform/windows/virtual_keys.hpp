@@ -11,8 +11,8 @@ namespace runes {
 // Shift, Ctrl, Alt, the Windows keys and the lock keys: pressed alone they give nothing.
 bool is_modifier_key(unsigned virtual_key);
 
-// Enter 13, Esc 27, Backspace 8, Tab 9 and Delete 0, whatever else is held but Alt (then 0);
-// nullopt for other keys.
+// Enter, Esc, Backspace and Tab their codes and Delete none, whatever else is held but Alt
+// (then none); nullopt for other keys.
 std::optional<unsigned char> fixed_key_code(unsigned virtual_key);
 
 // Ctrl with a letter key gives 1-26, by the letter on Latin layouts and by the key's place on

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "platform/windows/virtual_keys.hpp"
+#include "text/key_codes.hpp"
 
 namespace runes {
 
@@ -15,8 +16,9 @@ KeyDecision WindowKeyTranslator::key_down(unsigned virtual_key, bool repeat, Hel
     if (held.alt && virtual_key == VK_RETURN)
         return repeat ? KeyDecision{} : KeyDecision{KeyAction::toggle_fullscreen, {}};
     if (std::optional<unsigned char> const fixed = fixed_key_code(virtual_key))
-        return {KeyAction::codes, std::string(1, static_cast<char>(held.alt ? 0 : *fixed))};
-    if (held.alt && !alt_gr) return {KeyAction::codes, std::string(1, '\0')};
+        return {KeyAction::codes,
+                std::string(1, static_cast<char>(held.alt ? k_key_none : *fixed))};
+    if (held.alt && !alt_gr) return {KeyAction::codes, std::string(1, k_key_none)};
     if (held.ctrl && !alt_gr)
         return {KeyAction::codes, std::string(1, static_cast<char>(control_key_code(virtual_key)))};
     return {KeyAction::typed_text, {}};
@@ -28,6 +30,14 @@ bool WindowKeyTranslator::key_up(unsigned virtual_key) {
 
 std::string WindowKeyTranslator::character(wchar_t typed) {
     return m_typed.feed(typed);
+}
+
+std::string WindowKeyTranslator::typed(TypedMessages const& messages) {
+    if (messages.characters.empty() && !messages.dead_key) return std::string(1, k_key_none);
+    std::string codes;
+    for (wchar_t const unit : messages.characters)
+        codes += m_typed.feed(unit);
+    return codes;
 }
 
 }  // namespace runes

@@ -29,6 +29,13 @@ struct KeyDecision {
     friend bool operator==(KeyDecision const&, KeyDecision const&) = default;
 };
 
+// What Windows posted at once for a key-down that types text: its WM_CHAR units, and whether a
+// WM_DEADCHAR came (a dead key, whose character comes with the next key).
+struct TypedMessages {
+    std::wstring characters;
+    bool dead_key = false;
+};
+
 class WindowKeyTranslator {
 public:
     // WM_KEYDOWN and WM_SYSKEYDOWN; `repeat` when the key was already down.
@@ -37,6 +44,9 @@ public:
     bool key_up(unsigned virtual_key);
     // WM_CHAR: one UTF-16 unit; a character outside the 16-bit range comes in two.
     std::string character(wchar_t typed);
+    // The codes of a key-down that types text: its characters', none for a dead key, and no code
+    // for any other key that typed nothing (an arrow, an F-key, the keypad without NumLock).
+    std::string typed(TypedMessages const& messages);
 
 private:
     TypedCharacters m_typed;

@@ -199,18 +199,19 @@ void WindowPlatform::take_key_message(MSG const& message) {
 }
 
 // The characters a key-down types are posted at once: taken here, they cannot be mistaken for a
-// later key's. A dead key types none until the next key; any other key that types none is 0.
+// later key's.
 void WindowPlatform::take_typed_text(MSG const& message) {
     TranslateMessage(&message);
-    bool typed = false;
+    TypedMessages typed;
     MSG next;
     while (PeekMessageW(&next, message.hwnd, WM_CHAR, WM_DEADCHAR, PM_REMOVE)) {
-        typed = true;
         if (next.message == WM_CHAR)
-            for (char const code : m_translator.character(static_cast<wchar_t>(next.wParam)))
-                m_keys.push_back(static_cast<unsigned char>(code));
+            typed.characters.push_back(static_cast<wchar_t>(next.wParam));
+        else
+            typed.dead_key = true;
     }
-    if (!typed) m_keys.push_back(0);
+    for (char const code : m_translator.typed(typed))
+        m_keys.push_back(static_cast<unsigned char>(code));
 }
 
 LRESULT WindowPlatform::handle_message(HWND window, UINT message, WPARAM w, LPARAM l) {

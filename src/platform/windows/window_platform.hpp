@@ -1,6 +1,6 @@
 // The game in one Win32 window: the screen scaled by the display layer's own scaler to the
 // client area and drawn with SetDIBitsToDevice, only the rows a page changed; keys from the
-// window's messages; a key wait that sleeps in GetMessage. Built by shell/main.
+// window's messages; a key wait that sleeps in GetMessage. Built by the Windows entry file.
 #pragma once
 
 #include <windows.h>

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace runes {
@@ -209,6 +210,54 @@ std::vector<Case> const k_cases = {
 TEST(SdlKeyTranslator, GivesOneCodePerKeyPress) {
     for (Case const& c : k_cases)
         EXPECT_EQ(run(c.events).codes, c.codes) << c.name;
+}
+
+// A keypad key: the text it types with NumLock (SDL's keycode stays the keypad's either way), and
+// its codes without NumLock, when digits and the point type nothing and are arrows or Delete.
+struct KeypadKey {
+    SDL_Scancode scancode;
+    SDL_Keycode sym;
+    char const* text;
+    std::string without_num_lock;
+};
+
+TEST(SdlKeyTranslator, KeypadKeysGiveOneCodeWithOrWithoutNumLock) {
+    std::string const zero(1, '\0');
+    std::vector<KeypadKey> const keys = {
+        {SDL_SCANCODE_KP_0, SDLK_KP_0, "0", zero},
+        {SDL_SCANCODE_KP_1, SDLK_KP_1, "1", zero},
+        {SDL_SCANCODE_KP_5, SDLK_KP_5, "5", zero},
+        {SDL_SCANCODE_KP_9, SDLK_KP_9, "9", zero},
+        {SDL_SCANCODE_KP_PERIOD, SDLK_KP_PERIOD, ".", zero},
+        {SDL_SCANCODE_KP_DIVIDE, SDLK_KP_DIVIDE, "/", "/"},
+        {SDL_SCANCODE_KP_MULTIPLY, SDLK_KP_MULTIPLY, "*", "*"},
+        {SDL_SCANCODE_KP_MINUS, SDLK_KP_MINUS, "-", "-"},
+        {SDL_SCANCODE_KP_PLUS, SDLK_KP_PLUS, "+", "+"},
+    };
+    for (KeypadKey const& key : keys) {
+        EXPECT_EQ(run({down(key.scancode, key.sym, k_num), text(key.text), end_of_events(),
+                       up(key.scancode, key.sym, k_num)})
+                      .codes,
+                  key.text)
+            << "with NumLock: " << key.text;
+        std::vector<Step> without = {down(key.scancode, key.sym)};
+        if (key.without_num_lock != zero) without.push_back(text(key.text));
+        without.push_back(end_of_events());
+        without.push_back(up(key.scancode, key.sym));
+        EXPECT_EQ(run(without).codes, key.without_num_lock) << "without NumLock: " << key.text;
+    }
+    // SDL sends no text for a control character.
+    EXPECT_EQ(run({down(SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, k_num)}).codes, "\r");
+}
+
+TEST(SdlKeyTranslator, LockKeysPressedGiveNothingInEitherState) {
+    for (Uint16 mod : {Uint16{0}, k_num, Uint16(k_num | KMOD_CAPS)})
+        for (auto [scancode, sym] : {std::pair{SDL_SCANCODE_NUMLOCKCLEAR, SDLK_NUMLOCKCLEAR},
+                                     std::pair{SDL_SCANCODE_CAPSLOCK, SDLK_CAPSLOCK},
+                                     std::pair{SDL_SCANCODE_SCROLLLOCK, SDLK_SCROLLLOCK}})
+            EXPECT_EQ(
+                run({down(scancode, sym, mod), end_of_events(), up(scancode, sym, mod)}).codes, "")
+                << SDL_GetKeyName(sym) << " with modifiers " << mod;
 }
 
 TEST(SdlKeyTranslator, AltEnterTogglesFullscreenAndGivesNoKey) {

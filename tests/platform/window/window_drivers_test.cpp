@@ -54,6 +54,7 @@ TEST(VideoDrivers, AnUnreachableDisplayIsNamedWithTheReason) {
         char const* drivers;
         char const* sdl_error;
         char const* message;
+        char const* x_reason = "";  // why the X display could not be reached, when X alone was tried
     };
     for (Case const& c : {
              Case{{nullptr, ":99", nullptr, nullptr},
@@ -92,8 +93,26 @@ TEST(VideoDrivers, AnUnreachableDisplayIsNamedWithTheReason) {
                   "x11",
                   "No available video device",
                   "cannot open a window with SDL_VIDEODRIVER=x11: No available video device"},
+             Case{{nullptr, ":99", nullptr, nullptr},
+                  "x11",
+                  "No available video device",
+                  "cannot open a window on the display ':99' (DISPLAY): no X server answers there",
+                  "no X server answers there"},
+             Case{{"x11", ":99", nullptr, nullptr},
+                  "x11",
+                  "No available video device",
+                  "cannot open a window with SDL_VIDEODRIVER=x11 on the display ':99' (DISPLAY): "
+                  "the X server there refused the connection",
+                  "the X server there refused the connection"},
+             Case{{"bogus", ":99", nullptr, nullptr},
+                  "bogus",
+                  "",
+                  "cannot open a window with SDL_VIDEODRIVER=bogus: SDL has no such video driver "
+                  "(it has x11, wayland, KMSDRM)",
+                  "no X server answers there"},
          })
-        EXPECT_EQ(unreachable_display(c.environment, c.drivers, c.sdl_error, sdl), c.message);
+        EXPECT_EQ(unreachable_display(c.environment, c.drivers, c.sdl_error, sdl, c.x_reason),
+                  c.message);
 }
 
 TEST(VideoDrivers, TheNativeWaylandWindowWhereAWaylandDisplayIsNamedAndSdlIsNotTold) {

@@ -5,9 +5,19 @@
 
 #include <initializer_list>
 #include <memory>
+#include <ostream>
 #include <string>
+#include <vector>
 
 namespace runes {
+
+// A failure names the codes as escaped bytes, and the commands.
+void PrintTo(KeyTranslation const& translation, std::ostream* out) {
+    *out << testing::PrintToString(translation.codes)
+         << (translation.toggle_fullscreen ? " +fullscreen" : "")
+         << (translation.save_screen ? " +save" : "");
+}
+
 namespace {
 
 constexpr xkb_keycode_t k_evdev_offset = 8;
@@ -110,6 +120,34 @@ TEST(XkbKeys, TheSdlWindowsCodesOnAUsLayout) {
     EXPECT_EQ(us.press(KEY_KPDOT), codes("."));
     EXPECT_TRUE(us.repeats(KEY_A));
     EXPECT_FALSE(us.repeats(KEY_LEFTSHIFT));
+}
+
+// A lock key gives nothing when it is pressed, as the compositor sends it: the key first, then
+// the locked modifiers; the keypad then types by NumLock's state.
+TEST(XkbKeys, LockKeysGiveNothingAndTheKeypadTypesByNumLock) {
+    Layout us("us");
+    ASSERT_TRUE(us.loaded());
+    struct KeypadKey {
+        int key;
+        char const* with_num_lock;
+        std::string without;  // digits and the point are arrows, Begin and Delete
+    };
+    std::vector<KeypadKey> const keypad = {
+        {KEY_KP0, "0", k_zero},     {KEY_KP1, "1", k_zero},   {KEY_KP5, "5", k_zero},
+        {KEY_KP9, "9", k_zero},     {KEY_KPDOT, ".", k_zero}, {KEY_KPSLASH, "/", "/"},
+        {KEY_KPASTERISK, "*", "*"}, {KEY_KPMINUS, "-", "-"},  {KEY_KPPLUS, "+", "+"},
+        {KEY_KPENTER, "\r", "\r"},
+    };
+    for (int lock : {KEY_CAPSLOCK, KEY_SCROLLLOCK, KEY_NUMLOCK}) {
+        EXPECT_EQ(us.press(lock), codes("")) << "lock key " << lock << " turned on";
+        us.toggle(lock);
+    }
+    for (KeypadKey const& key : keypad)
+        EXPECT_EQ(us.press(key.key), codes(key.with_num_lock)) << "with NumLock: key " << key.key;
+    EXPECT_EQ(us.press(KEY_NUMLOCK), codes("")) << "NumLock turned off";
+    us.toggle(KEY_NUMLOCK);
+    for (KeypadKey const& key : keypad)
+        EXPECT_EQ(us.press(key.key), codes(key.without)) << "without NumLock: key " << key.key;
 }
 
 TEST(XkbKeys, AltGrDeadKeysAndCharactersOutsideTheSet) {

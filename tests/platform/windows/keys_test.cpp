@@ -61,6 +61,44 @@ TEST(WindowKeys, EachKeyDownGivesItsCodeOrWaitsForItsText) {
     }
 }
 
+// A key press as the window takes it: the key-down, then what Windows posted for it when the
+// key-down waits for typed text.
+std::string window_press(unsigned virtual_key, std::wstring const& typed = L"") {
+    WindowKeyTranslator translator;
+    KeyDecision const decision = translator.key_down(virtual_key, false, {});
+    if (decision.action != KeyAction::typed_text) return decision.codes;
+    return decision.codes + translator.typed({typed, false});
+}
+
+// The keypad as Windows sends it: with NumLock, its own keys and their characters; without, the
+// keys it stands for (Insert, End, Clear, ...), which type nothing.
+struct KeypadCase {
+    unsigned virtual_key;
+    wchar_t character;  // 0: none typed
+    std::string codes;
+};
+std::string const k_zero(1, '\0');
+std::vector<KeypadCase> const k_keypad = {
+    {VK_NUMPAD0, L'0', "0"},  {VK_NUMPAD5, L'5', "5"},  {VK_NUMPAD9, L'9', "9"},
+    {VK_DECIMAL, L'.', "."},  {VK_DIVIDE, L'/', "/"},   {VK_MULTIPLY, L'*', "*"},
+    {VK_SUBTRACT, L'-', "-"}, {VK_ADD, L'+', "+"},      {VK_INSERT, 0, k_zero},
+    {VK_END, 0, k_zero},      {VK_CLEAR, 0, k_zero},    {VK_NEXT, 0, k_zero},
+    {VK_DELETE, 0, k_zero},   {VK_RETURN, L'\r', "\r"},
+};
+std::vector<unsigned> const k_lock_keys = {VK_NUMLOCK, VK_CAPITAL, VK_SCROLL};
+
+TEST(WindowKeys, KeypadKeysGiveOneCodeAndLockKeysNone) {
+    for (KeypadCase const& key : k_keypad) {
+        std::wstring const typed = key.character != 0 ? std::wstring(1, key.character) : L"";
+        EXPECT_EQ(window_press(key.virtual_key, typed), key.codes) << "key " << key.virtual_key;
+    }
+    for (unsigned lock : k_lock_keys)
+        EXPECT_EQ(window_press(lock), "") << "lock key " << lock;
+    WindowKeyTranslator translator;
+    EXPECT_EQ(translator.typed({L"", true}), "") << "a dead key waits for the next";
+    EXPECT_EQ(translator.typed({L"\u00e9", false}), "\x82");
+}
+
 TEST(WindowKeys, PrintScreenActsOnItsReleaseOnly) {
     WindowKeyTranslator translator;
     EXPECT_TRUE(translator.key_up(VK_SNAPSHOT));
@@ -98,6 +136,26 @@ struct ConsoleCase {
     KEY_EVENT_RECORD key;
     std::string expected;
 };
+
+TEST(ConsoleKeys, KeypadKeysGiveOneCodeAndLockKeysNone) {
+    for (KeypadCase const& key : k_keypad) {
+        ConsoleKeyTranslator translator;
+        EXPECT_EQ(translator.translate(key_event(true, static_cast<WORD>(key.virtual_key),
+                                                 key.character, NUMLOCK_ON)),
+                  key.codes)
+            << "key " << key.virtual_key;
+    }
+    for (unsigned lock : k_lock_keys)
+        for (DWORD state : {DWORD{0}, DWORD{NUMLOCK_ON | CAPSLOCK_ON | SCROLLLOCK_ON}}) {
+            ConsoleKeyTranslator translator;
+            EXPECT_EQ(translator.translate(key_event(true, static_cast<WORD>(lock), 0, state)), "")
+                << "lock key " << lock << " in state " << state;
+        }
+    ConsoleKeyTranslator translator;
+    EXPECT_EQ(translator.translate(key_event(true, 'A', L'A', CAPSLOCK_ON)), "A");
+    EXPECT_EQ(translator.translate(key_event(true, 'A', L'\x01', LEFT_CTRL_PRESSED | NUMLOCK_ON)),
+              "\x01");
+}
 
 TEST(ConsoleKeys, EachKeyEventGivesTheCodesOfItsPresses) {
     std::string const zero(1, '\0');

@@ -1,5 +1,5 @@
 // What the game's commands need of the operating system: the clock, standard output and the
-// journal's file. main hands the running system's own to them; tests hand in a fake.
+// journal's file. Each system's entry file hands its own to shell's run; tests hand in a fake.
 #pragma once
 
 #include <cstddef>
