@@ -168,7 +168,8 @@ machine, HAProxy 2.6 with \`data/ssh/haproxy.cfg\` ($(figure threads) threads). 
 through it at once from 20 addresses, and each presses 4 keys (through the chart and the menu to
 a reading's rune page); the balancer put $spread of them on the three hosts (\`balance
 leastconn\`). Memory of its own is Private_Clean + Private_Dirty, read with all the players in a
-reading; CPU is what the scheduler counted for those keys.
+reading; CPU is what the scheduler counted for those keys (the balancer's checks meanwhile
+included).
 
 | for each player | memory of its own | CPU per key |
 |---|---|---|
@@ -178,8 +179,9 @@ reading; CPU is what the scheduler counted for those keys.
 HAProxy's worker held $(figure balancer_base_kb) kB of its own before any player came.
 
 A health check costs a host $(figure check_ms) ms of CPU (the connection's sshd started in the
-unit's sandbox, its banner sent, its end) and $(figure check_lines) lines in sshd's log. At $(figure checks_a_minute) checks a
-minute from one balancer, that is $(awk -v c="$(figure check_ms)" -v n="$(figure checks_a_minute)" 'BEGIN { printf "%.2f", c * n / 600 }') % of one core.
+unit's sandbox as the test makes it, its banner sent, its end; the service manager's own work
+for a connection comes beside) and $(figure check_lines) lines in sshd's log. At $(figure checks_a_minute) checks a minute from
+one balancer, that is $(awk -v c="$(figure check_ms)" -v n="$(figure checks_a_minute)" 'BEGIN { printf "%.2f", c * n / 600 }') % of one core.
 
 Routing around a dead host: from the fault until the runtime API says DOWN, after which no new
 player goes there, and from the mending until it says UP again; the median of $repeats of each,
@@ -211,12 +213,16 @@ BEGIN {
     hosts = int((100000 + holds - 1) / holds) + 1
     half = int(holds / 2)
     printf "From the run above, for players who press a key every two seconds. A host of 16 GB and "
-    printf "8 cores holds %d players by memory (15 GB for them) and %d by CPU (70 %% of its cores): ", by_memory, by_cpu
+    printf "8 cores holds %d players by the memory of their own (15 GB for them; the kernel's for ", by_memory
+    printf "each connection and terminal comes beside) and %d by CPU (70 %% of its cores): ", by_cpu
     printf "%d. 100,000 players need %d such hosts, and one more so that the players of a host that ", holds, hosts - 1
     printf "fails find places on the others when they come back: %d hosts of about %d players ", hosts, 100000 / hosts
     printf "each, each changed as serving.md's \"10,000 players\" says (terminals, processes).\n\n"
-    printf "At the balancer they hold %.0f MB and ask %.1f cores (50,000 keys a second), ", 100000 * bk / 1024, 50000 * bc / 1000000
-    printf "so one balancer of 4 cores and 2 GB carries them all. Two, under one name with two "
+    megabytes = 100000 * bk / 1024
+    cores = 50000 * bc / 1000000
+    printf "At the balancer they hold %.0f MB and ask %.1f cores (50,000 keys a second), ", megabytes, cores
+    printf "so one balancer of %d cores and %d GB, twice that, carries them all. Two, under one name with two ",
+        2 * int(cores + 0.999), int(2 * megabytes / 1024 + 0.999)
     printf "addresses in DNS (round robin: ssh tries the next address when one does not answer), keep "
     printf "the game up when one fails; each is sized to carry all 100,000 alone (`fd-hard-limit "
     printf "200000`: 100,000 connections; its ports towards one host, %d at most, stay well within ", holds
