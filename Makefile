@@ -42,6 +42,8 @@ bench: build
 	build/bench/bench_foundation
 	build/bench/bench_terminal
 	bench/terminal_wait.sh build/runes
+	build/bench/bench_text_latency build/runes tests/platform/text/whole_game.txt \
+	  tests/platform/text/whole_game_keys.txt
 
 # The window's first frame, step by step, beside a plain SDL program on Xvfb and in a nested
 # Weston (bench/first_frame.sh), then the scaler's tables and a first scale at the window's size.
@@ -116,7 +118,8 @@ web-test: build web tests/web/node_modules/.package-lock.json
 	    echo "In CI no browser test may skip: .ci/run installs what each one needs."; status=1; fi; \
 	  exit $$status
 
-# The page's size compressed, its load-to-title time and the CPU it uses while it waits.
+# The page's size compressed, its load-to-title times, the CPU it uses while it waits and
+# Lighthouse's scores (figures that move with the machine's load, not a test).
 web-measure: web tests/web/node_modules/.package-lock.json
 	node tests/web/measure.mjs
 

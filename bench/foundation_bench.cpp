@@ -1,6 +1,7 @@
 // Drawing and snapshot costs: a whole menu page against a bare memset of the screen, one text
 // line, one long diagonal, and the snapshots of a reading's pages, at the screen's size and
-// scaled. Run: make bench
+// scaled; and the screen's words in reading order, as the text mode and the page read them.
+// Run: make bench
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 
 #include "display/console.hpp"
 #include "display/picture_scaler.hpp"
+#include "display/screen_reading.hpp"
 #include "platform/posix/png.hpp"
 #include "platform/posix/snapshot_folder.hpp"
 #include "shell/menu_pages.hpp"
@@ -158,6 +160,17 @@ void BM_PictureWordsToRgb(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PictureWordsToRgb)->Unit(benchmark::kMicrosecond);
+
+// The title, the chart, the menu, the first history page and a three-rune reading's first rune
+// page, each read off the screen as the text platform reads it before every key wait.
+void BM_ReadScreenLines(benchmark::State& state) {
+    static std::vector<Screen> const pages = runes::testing::played_pages("  6  3 ");
+    std::size_t const page = static_cast<std::size_t>(state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(read_screen_lines(pages[page]));
+}
+BENCHMARK(BM_ReadScreenLines)->ArgName("page")->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(7)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace runes

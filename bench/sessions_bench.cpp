@@ -20,12 +20,21 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
 
 using Steady = std::chrono::steady_clock;
 using Moment = Steady::time_point;
+
+// A terminal answers the primary device attributes, the game's last question as it starts, as a
+// VT220 does: the pages are measured, not a wait for an answer that never comes.
+void answer_as_a_terminal(int fd, std::string_view output) {
+    if (output.find("\x1b[c") == std::string_view::npos) return;
+    std::string_view const answer = "\x1b[?62;22c";
+    [[maybe_unused]] ssize_t const written = write(fd, answer.data(), answer.size());
+}
 
 // Title, chart, then every menu entry but the exit once (an invalid key too), back at the menu.
 constexpr char const* k_default_keys = "  1 2  3    4       5  6  x ";
@@ -282,6 +291,8 @@ void Bench::read_output(Session& session, Moment now) {
     for (;;) {
         ssize_t const count = read(session.fd, buffer, sizeof buffer);
         if (count > 0) {
+            answer_as_a_terminal(session.fd,
+                                 std::string_view(buffer, static_cast<std::size_t>(count)));
             session.bytes_since_key += static_cast<std::size_t>(count);
             session.last_byte = now;
             continue;

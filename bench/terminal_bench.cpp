@@ -8,6 +8,8 @@
 //                           alternating with the page before
 //   BM_KeyToLastByte        a key typed on the pseudo-terminal to the last byte of the next
 //                           page written, the whole game in between (manual time)
+//   BM_StartToTitle/KIND    a game's start to the title page written, TERM=xterm: the terminal
+//                           asked what it shows, answering at once as xterm does, or silent
 // Run: make bench, or build/bench/bench_terminal --benchmark_filter=Present
 #include <benchmark/benchmark.h>
 
@@ -15,8 +17,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "display/console.hpp"
@@ -173,6 +177,20 @@ void BM_KeyToLastByte(benchmark::State& state) {
     game.join();
 }
 
+// From the platform's making to the title's last byte, the questions of the start included.
+void start_to_title(benchmark::State& state, testing::PseudoTerminal::Answers const& answers) {
+    Screen const title = runes::testing::played_pages("").front();
+    std::optional<TerminalTraits> const traits =
+        terminal_traits({.term = "xterm", .locale = "C.UTF-8"});
+    for (auto _ : state) {
+        testing::PseudoTerminal pty;
+        pty.answer_requests(answers);
+        TerminalPlatform platform(pty.slave(), pty.slave(), *traits, runes::system_clock());
+        platform.enter_graphics();
+        platform.present(title);
+    }
+}
+
 void register_benchmarks() {
     static std::vector<Page> const pages = game_pages();
     for (std::size_t i = 0; i < pages.size(); ++i) {
@@ -199,6 +217,17 @@ void register_benchmarks() {
         ->UseManualTime()
         ->Unit(benchmark::kMicrosecond)
         ->Iterations(3000);
+    for (auto const& [kind, answers] : {
+             std::pair<char const*, testing::PseudoTerminal::Answers>{
+                 "answering", {{"\x1b[>c", "\x1b[>41;379;0c"}, {"\x1b[c", "\x1b[?64;1;2c"}}},
+             {"silent", {}},
+         })
+        benchmark::RegisterBenchmark(
+            (std::string("BM_StartToTitle/") + kind).c_str(),
+            [answers = answers](benchmark::State& s) { start_to_title(s, answers); })
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(5);
 }
 
 }  // namespace

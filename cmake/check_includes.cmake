@@ -42,17 +42,17 @@ set(places
   "src/platform/headless|display/ text/ platform/headless/|"
   "src/platform/terminal/portable|display/ text/ terminal-portable|"
   "src/platform/terminal|display/ text/ platform/terminal/ platform/posix/|posix"
-  # The plain-text platform's slot: portable, beside the terminal's portable half.
-  "src/platform/text|display/ text/ platform/text/ terminal-portable|"
-  # The OS side of the headless run's key file and snapshot folder, and the window module's
-  # loader.
-  "src/platform/posix|display/ text/ platform/posix/ platform/headless/ platform/window/window_module.hpp|posix png"
+  # The plain-text platform: portable; each system's side hands it standard input and output.
+  "src/platform/text|display/ text/ platform/text/|"
+  # The OS side of the headless run's key file and snapshot folder, the text platform's streams
+  # and the window module's loader.
+  "src/platform/posix|display/ text/ platform/posix/ platform/headless/ platform/text/text_platform.hpp platform/window/window_module.hpp|posix png"
   "src/platform/window|display/ text/ platform/window/ platform/posix/ xdg-shell-client-protocol.h xdg-decoration-unstable-v1-client-protocol.h|posix window"
   "src/platform/web|display/ text/ platform/web/ platform/posix/system_clock.hpp|web"
-  "src/platform/windows|display/ text/ platform/windows/ platform/headless/ terminal-portable|windows"
+  "src/platform/windows|display/ text/ platform/windows/ platform/headless/ terminal-portable platform/text/text_platform.hpp|windows"
   # Each system's entry file: the one place above the shell, where a system's platforms meet run.
-  "src/platform/posix/main.cpp|display/ text/ shell/ platform/posix/ platform/headless/ platform/terminal/|"
-  "src/platform/windows/main.cpp|display/ text/ shell/ platform/windows/ platform/headless/|"
+  "src/platform/posix/main.cpp|display/ text/ shell/ platform/posix/ platform/headless/ platform/terminal/ platform/text/|"
+  "src/platform/windows/main.cpp|display/ text/ shell/ platform/windows/ platform/headless/ platform/text/|"
   "src/platform/web/main.cpp|display/ shell/ platform/web/|")
 
 set(files_with_a_row "")

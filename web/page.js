@@ -45,9 +45,6 @@ let playing = false;
 let title_shown = false;
 let page_text = null;  // the text of the page drawn last, kept until the canvas shows
 let canvas_shown = false;
-// While the page asks whether there is a newer build: resolves true when one is loading instead
-// of this one (see ask_for_newer_build).
-let asking = null;
 
 function press_of(event) {
     return {
@@ -97,12 +94,12 @@ function stop(text, can_retry) {
     element("retry").hidden = !can_retry;
 }
 
-// The text of the page now on the screen, one paragraph a line: for screen readers, and on an
-// upright phone to read from its top.
-function show_text(rows) {
-    screen_rows = rows;
+// The text of the page now on the screen as the game reads it, one paragraph a line: for screen
+// readers, and on an upright phone to read from its top. The rows are for taps on the menu.
+function show_text({ rows, lines }) {
+    screen_rows = rows.split("\n");
     const text = element("screen-text");
-    text.replaceChildren(...rows.filter((row) => row !== "").map((row) => {
+    text.replaceChildren(...lines.split("\n").filter((row) => row !== "").map((row) => {
         const line = document.createElement("p");
         line.textContent = row;
         return line;
@@ -112,7 +109,7 @@ function show_text(rows) {
 
 function show_game(draw) {
     element("line").hidden = true;
-    element("keys").hidden = false;
+    element("keys").classList.remove("before-game");
     element("hint").hidden = false;
     picture.show_canvas(draw);
     canvas_shown = true;
@@ -126,26 +123,24 @@ function show_page(text) {
         failed(error);  // not thrown on into the game, which then only waits
         return;
     }
-    show_text(text.split("\n"));
+    show_text(text);
     if (!title_shown) {
         performance.mark("runes title shown");
         title_shown = true;
-        register_worker();
+        keep_up_to_date();
     }
 }
 
-// What the game's web platform calls (src/platform/web/web.cpp). The game starts while the page
-// asks whether there is a newer build, but is seen only once the answer is no.
+// What the game's web platform calls (src/platform/web/web.cpp).
 const page = {
     fixed_clock: query.get("clock"),
     enter_graphics(draw) {
         playing = true;
-        if (asking === null) show_game(draw);
-        else asking.then((reloading) => { if (!reloading && playing) show_game(draw); });
+        show_game(draw);
     },
-    present(text) {
-        page_text = text;
-        if (canvas_shown) show_page(text);
+    present(rows, lines) {
+        page_text = { rows, lines };
+        if (canvas_shown) show_page(page_text);
     },
     take_key: () => keys.take(),
     wait_key: () => keys.wait(),
@@ -153,62 +148,85 @@ const page = {
     show_ended: () => stop("Rune Orvex has ended. To play again, reload this page.", true),
 };
 
-// After the title, so that it never slows the first visit; later visits then play offline.
-function register_worker() {
-    navigator.serviceWorker?.register("sw.js")
-        .catch((error) => console.warn("No offline play, the service worker is not there:", error));
-}
-
-// With no answer in this time, the kept build plays.
-const k_update_check_ms = 2000;
-const k_update_install_ms = 20000;
-
-function within(ms, promise) {
-    return Promise.race([promise, new Promise((resolve) => { setTimeout(() => resolve(false), ms); })]);
-}
-
-// A visit answered by a kept build asks the server whether there is a newer one while the game
-// loads unseen. If so, its worker keeps it and takes over at once, and the page loads again from
-// it: the player only ever sees the newest build. Offline, or with no answer in time, the kept
-// build plays. Gives a promise of whether the page is loading again, or null when there is
-// nothing to ask: the files came from the network, the browser knows it is offline, or the page
-// has just loaded again for the newest build (marked in its history entry, which a reload keeps).
-function ask_for_newer_build() {
-    if (history.state?.runes_newest_build) {
-        history.replaceState(null, "");
-        return null;
-    }
+// After the title, so that it never slows a visit. The first visit registers the worker, which
+// keeps this build, and later visits then play offline; each later one asks the server for a
+// newer build, which the worker keeps for the pages that open after it while this one plays on.
+// The page never waits for that answer, which a browser gets round to only when it will (one
+// just started, a second or two later).
+function keep_up_to_date() {
     const workers = navigator.serviceWorker;
-    return workers?.controller && navigator.onLine ? newer_build_loaded(workers, workers.controller) : null;
+    if (!workers) return;
+    if (!workers.controller) {
+        workers.register("sw.js")
+            .catch((error) => console.warn("No offline play, the service worker is not there:", error));
+        return;
+    }
+    workers.getRegistration()
+        .then((registration) => registration?.update())
+        .catch(() => {});  // offline, or no server: the kept build plays again next time
 }
 
-async function newer_build_loaded(workers, kept) {
-    const taken_over = new Promise((resolve) => {
-        workers.addEventListener("controllerchange", () => resolve(true), { once: true });
-    });
-    try {
-        const registration = await workers.getRegistration();
-        if (!registration || !await within(k_update_check_ms, registration.update().then(() => true))) return false;
-        const worker = registration.installing ?? registration.waiting;
-        if (!worker && workers.controller === kept) return false;
-        const not_installed = new Promise((resolve) => {
-            worker?.addEventListener("statechange", () => { if (worker.state === "redundant") resolve(false); });
-        });
-        if (!await within(k_update_install_ms, Promise.race([taken_over, not_installed]))) return false;
-    } catch {
-        return false;  // no network, or no server: the kept build plays
+// The game's files came, but are not ones that run together: damaged, or of two builds.
+class DamagedFiles extends Error {
+    constructor(message, options) {
+        super(message, options);
+        this.name = "DamagedFiles";
     }
-    history.replaceState({ runes_newest_build: true }, "");
-    location.reload();
-    return true;
 }
+
+// The game's module, fetched, compiled and started here rather than by its loader, so that a
+// file that did not come (the connection) is told from one that came and will not run. Called by
+// runes.js with the module's imports and what takes the started module.
+function start_module(imports, receive) {
+    const damaged = (error) => { throw new DamagedFiles(error.message, { cause: error }); };
+    fetch("runes.wasm", { credentials: "same-origin" })
+        .then((response) => {
+            if (!response.ok) throw new Error(`runes.wasm: the server answered ${response.status}`);
+            // Compiled as it comes where the server says what it is, as it must be for that.
+            const compiled = response.headers.get("Content-Type")?.split(";")[0].trim() === "application/wasm"
+                ? WebAssembly.compileStreaming(response)
+                : response.arrayBuffer().then((bytes) => WebAssembly.compile(bytes));
+            return compiled.catch((error) => (error instanceof WebAssembly.CompileError ? damaged(error) : Promise.reject(error)));
+        })
+        .then((module) => WebAssembly.instantiate(module, imports).then((instance) => {
+            try {
+                receive(instance, module);
+            } catch (error) {
+                damaged(error);  // not the exports that this runes.js looks for
+            }
+        }, damaged))
+        .catch(failed);
+    return {};
+}
+
+// The retry button fetches the page's files anew past the browser's cache, and then reloads: a
+// plain reload could take the damaged ones from the cache again.
+function retry_fetching_again() {
+    const plain = element("retry");
+    const button = plain.cloneNode(true);  // without index.html's plain reload
+    plain.replaceWith(button);
+    button.addEventListener("click", () => {
+        button.disabled = true;
+        const files = [...document.querySelectorAll("link[href], script[src]")].map((link) => link.href || link.src);
+        Promise.allSettled(files.map((file) => fetch(file, { cache: "reload" }))).then(() => location.reload());
+    });
+}
+
+let fault_shown = false;
 
 function failed(what) {
     console.error("Rune Orvex stopped:", what);  // the details, for whoever looks
-    stop(title_shown
-        ? "Rune Orvex stopped because of a fault in the game. Reload the page to play again."
-        : "Rune Orvex could not load the game. Check the connection, then reload the page to try again.",
-         true);
+    if (fault_shown) return;  // the first fault says what went wrong; the rest follow from it
+    fault_shown = true;
+    if (title_shown) {
+        stop("Rune Orvex stopped because of a fault in the game. Reload the page to play again.", true);
+    } else if (what instanceof DamagedFiles || what instanceof SyntaxError) {
+        stop("Rune Orvex could not start: its files are damaged or come from two different builds of the game. " +
+             "Reload the page to fetch them again.", true);
+        retry_fetching_again();
+    } else {
+        stop("Rune Orvex could not load the game. Check the connection, then reload the page to try again.", true);
+    }
 }
 
 function start() {
@@ -222,9 +240,8 @@ function start() {
     const tap = (x, y) => keys.push(key_for_tap(screen_rows, picture.row_at(x, y)));
     attach_touch(element("screen"), tap, save);
     attach_key_buttons(element("keys"), (code) => keys.push(code), save);
-    asking = ask_for_newer_build();
     import("./runes.js")
-        .then((module) => module.default({ page, onAbort: failed }))
+        .then((module) => module.default({ page, onAbort: failed, instantiateWasm: start_module }))
         .catch(failed);
 }
 

@@ -152,7 +152,7 @@ CellReading read_cell_ink(Screen const& screen, Cell cell) {
         any |= row;
         pixel += k_screen_width;
     }
-    CellReading reading{{CellKind::blank, ' ', 0}, {}};
+    CellReading reading{{CellKind::blank, ' ', 0}, {}, true};
     if (any == 0) return reading;
 
     auto const first_lit = std::find_if(rows.begin(), rows.end(), [](PixelRow r) { return r; });
@@ -169,6 +169,7 @@ CellReading read_cell_ink(Screen const& screen, Cell cell) {
         other_colours |= rows[y] ^ (same_colour & byte_mask(lit));
     }
     bool const one_colour = other_colours == 0;
+    reading.one_colour = one_colour;
     if (one_colour && !is_a_line_across(reading.ink))
         if (std::optional<char> const character = glyph_character(key)) {
             reading.content = {CellKind::text, *character, colour};

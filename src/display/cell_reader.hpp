@@ -29,6 +29,7 @@ CellContent read_cell(Screen const& screen, Cell cell);
 struct CellReading {
     CellContent content;
     Glyph ink;
+    bool one_colour = true;  // every lit pixel has the same attribute
 };
 
 // A line across the whole width of a cell is a line, even where it matches the underscore.

@@ -27,6 +27,7 @@ public:
     }
     void locate(int row, int column) { m_screen.locate(row, column); }
     void print_text(std::string_view text) { m_screen.print_text(text); }
+    void describe_picture(std::string_view words) { m_screen.describe_picture(words); }
 
     // One key press as a one-character string; code 0 for keys without a character code.
     std::string wait_key();

@@ -43,6 +43,14 @@ private:
     int m_exit_status;
 };
 
+// Thrown by a platform whose keys come from a stream that has ended for good: the exit page takes
+// it for its key, since the game is over either way; anywhere else the game ends with status 1.
+class InputEnded : public PlatformExit {
+public:
+    explicit InputEnded(std::string const& message)
+        : PlatformExit(ExitStatus::platform_failed, message) {}
+};
+
 class Platform {
 public:
     virtual ~Platform() = default;      // leaves the platform as it found it

@@ -24,6 +24,7 @@ void Screen::set_mode() {
 }
 
 void Screen::clear_screen() {
+    m_picture_words.clear();
     // Before the mode is entered the screen is the platform's text screen, which we never draw.
     if (!m_mode_entered) return;
     std::memset(m_pixels.data(), 0, m_pixels.size());

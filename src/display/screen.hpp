@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -63,6 +64,10 @@ public:
     void set_colour(int text_colour, int background);
     void locate(int row, int column);
     void print_text(std::string_view text);
+    // One line of words for what a picture on the screen means that no text on it says (which
+    // position of a reading is drawn now): read out where there is no picture, ignored by the
+    // platforms that draw. Gone with the next clear_screen.
+    void describe_picture(std::string_view words) { m_picture_words = words; }
 
     bool mode_entered() const { return m_mode_entered; }
     int attribute(Point p) const { return m_pixels[index(p)]; }
@@ -73,6 +78,7 @@ public:
     int drawing_colour() const { return m_drawing_colour; }
     Point current_point() const { return m_current_point; }
     std::span<std::uint8_t const> pixels() const { return m_pixels; }
+    std::string const& picture_words() const { return m_picture_words; }
 
     // For the drawing primitives: a pixel off the screen is silently not drawn.
     void plot(Point p, int attribute) {
@@ -99,6 +105,7 @@ private:
     Cell m_cursor = {1, 1};
     int m_drawing_colour = 15;
     Point m_current_point = k_screen_centre;
+    std::string m_picture_words;
 };
 
 // The picture as displayed, palette applied: 640 x 350 RGB triples, row by row.

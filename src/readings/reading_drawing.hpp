@@ -3,6 +3,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "display/console.hpp"
@@ -24,6 +25,14 @@ inline void print_text_block(Console& console, Cell first,
         console.locate(first.row + static_cast<int>(i), first.column);
         console.print_text(lines[i]);
     }
+}
+
+// What the frame's filled box says to someone who cannot see it: "Position 2 of 3: Problem".
+inline void describe_position(Console& console, int position,
+                              std::span<std::string_view const> names) {
+    console.describe_picture("Position " + std::to_string(position) + " of " +
+                             std::to_string(names.size()) + ": " +
+                             std::string(names[static_cast<std::size_t>(position - 1)]));
 }
 
 }  // namespace runes

@@ -90,6 +90,7 @@ void draw_six_rune_frame(Console& console, int position) {
     console.set_colour(14, 7);
     console.locate(23, 2);
     console.print_text(current.prompt);
+    describe_position(console, position, k_six_rune_position_names);
 }
 
 Reading run_six_rune_reading(Console& console, RuneDraw& rune_draw) {

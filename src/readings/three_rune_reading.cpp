@@ -77,6 +77,7 @@ void draw_three_rune_frame(Console& console, int step) {
         console.locate(reached.digit_cell.row, reached.digit_cell.column);
         console.print_text(reached.digit);
     }
+    describe_position(console, step, k_three_rune_position_names);
 }
 
 Reading run_three_rune_reading(Console& console, RuneDraw& rune_draw) {

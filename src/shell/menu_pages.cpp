@@ -84,7 +84,11 @@ void show_exit_page(Console& console, float& quit_flag) {
     console.set_colour(14, 7);
     console.locate(23, 2);
     console.print_text("Press spacebar to EXIT");
-    console.wait_key();
+    try {
+        console.wait_key();
+    } catch (InputEnded const&) {
+        // No key can come any more, and none is needed: the game ends here all the same.
+    }
     quit_flag = 1.0f;
 }
 

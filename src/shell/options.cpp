@@ -108,6 +108,7 @@ constexpr std::array k_option_rules = {
     OptionRule{"--version",       Takes::nothing, [](Options& o, std::string const&) { o.version = true; }},
     OptionRule{"--headless",      Takes::nothing, [](Options& o, std::string const&) { choose_platform(o, PlatformChoice::headless, "--headless"); }},
     OptionRule{"--terminal",      Takes::nothing, [](Options& o, std::string const&) { choose_platform(o, PlatformChoice::terminal, "--terminal"); }},
+    OptionRule{"--text",          Takes::nothing, [](Options& o, std::string const&) { choose_platform(o, PlatformChoice::text, "--text"); }},
     OptionRule{"--window",        Takes::nothing, [](Options& o, std::string const&) { choose_platform(o, PlatformChoice::window, "--window"); }},
     OptionRule{"--keys",          Takes::value,   [](Options& o, std::string const& v) { o.key_script = v; }},
     OptionRule{"--keys-file",     Takes::value,   [](Options& o, std::string const& v) { o.key_file = non_empty(v, "--keys-file needs a file name, or '-' for standard input"); }},
@@ -142,7 +143,7 @@ void check_combination(Options const& options) {
     if (!headless && options.snapshot_size)
         throw UsageError("--snapshot-size goes with --headless");
     if (headless && options.idle_exit)
-        throw UsageError("--idle-exit goes with --terminal or --window: a script waits for no one");
+        throw UsageError("--idle-exit goes with --terminal, --text or --window: a script waits for no one");
 }
 
 }  // namespace

@@ -17,7 +17,7 @@
 
 namespace runes {
 
-enum class PlatformChoice { automatic, headless, terminal, window };
+enum class PlatformChoice { automatic, headless, terminal, text, window };
 
 struct Options {
     PlatformChoice platform = PlatformChoice::automatic;

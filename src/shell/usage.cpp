@@ -14,7 +14,7 @@ namespace {
 // clang-format off
 constexpr std::array k_exit_statuses = {
     ExitStatusMeaning{ExitStatus::played,          "the player left through the exit page, closed the window, or quit a terminal too small for the game; cast or journal printed what was asked"},
-    ExitStatusMeaning{ExitStatus::platform_failed, "the platform failed: it could not start, the display or terminal was lost, no key came for --idle-exit MINUTES, a snapshot could not be written; the journal could not be opened or written, or standard output could not be written (the help too); or an unexpected error"},
+    ExitStatusMeaning{ExitStatus::platform_failed, "the platform failed: it could not start, the display or terminal was lost, standard input ended before the exit page (--text), no key came for --idle-exit MINUTES, a snapshot could not be written; the journal could not be opened or written, or standard output could not be written (the help too); or an unexpected error"},
     ExitStatusMeaning{ExitStatus::usage_error,     "a usage error: an unknown or repeated option, a bad key script, key file or clock, a bad argument of cast or journal; nothing is drawn (a script from a pipe is checked as it plays)"},
     ExitStatusMeaning{ExitStatus::script_ended,    "the key script of a headless run ran out while the game waited for a key"},
     ExitStatusMeaning{ExitStatus::by_signal,       "ended by signal N (130 for SIGINT, 143 for SIGTERM), the window closed or the terminal restored first"},
@@ -46,8 +46,8 @@ std::string exit_status_text(ExitStatus status) {
 }
 
 std::string usage_text() {
-    return R"(Usage: runes [--window | --terminal] [WINDOW OPTIONS] [--clock HH:MM:SS.hh]
-             [--journal FILE] [--idle-exit MINUTES]
+    return R"(Usage: runes [--window | --terminal | --text] [WINDOW OPTIONS]
+             [--clock HH:MM:SS.hh] [--journal FILE] [--idle-exit MINUTES]
        runes --headless --keys SCRIPT [--clock HH:MM:SS.hh] [--snapshots DIR]
                        [--snapshot-size WIDTHxHEIGHT [--square-pixels]]
                        [--journal FILE]
@@ -59,11 +59,14 @@ std::string usage_text() {
 
 Rune Orvex, a rune-divination game for one player at a keyboard.
 With no platform option it opens a window when a display is reachable,
-else plays in the terminal.
+else plays in the terminal, or in plain lines where the terminal cannot
+show the picture (TERM unset or dumb, standard output no terminal).
 
 Platforms:
   --window            play in a desktop window
   --terminal          play in this terminal
+  --text              play in plain lines, one key a line: for screen readers,
+                      Braille displays, Emacs' shell and ssh without a terminal
   --headless          play a key script without a screen
 
 Window options:
@@ -83,7 +86,7 @@ Headless options:
   --snapshot-size WxH the snapshots as a window of that size shows them
                       (4:3, letterboxed; --square-pixels for 640 x 350's shape)
 
-Window and terminal:
+Window, terminal and text:
   --idle-exit MINUTES end the game (status 1) when no key has come for MINUTES
                       (from 0.01 to 10080, at most two decimals: 10, 0.5)
 

@@ -211,6 +211,10 @@ std::optional<std::string> write_key_script(std::span<unsigned char const> codes
     return script;
 }
 
+std::optional<unsigned char> key_code_of_name(std::string_view name) {
+    return code_of(name);
+}
+
 std::vector<std::string> key_name_list() {
     std::vector<std::string> names;
     for (KeyName const& key : k_key_names) {

@@ -81,6 +81,10 @@ std::vector<unsigned char> parse_key_script(std::string_view script);
 // printable character; nullopt when a code has no name at all.
 std::optional<std::string> write_key_script(std::span<unsigned char const> codes);
 
+// The code of a key name without its angle brackets ("Enter", "F1", "Ctrl-C"); nullopt for a
+// name the script does not know.
+std::optional<unsigned char> key_code_of_name(std::string_view name);
+
 // Every name a script knows, in the table's order, as the help and the docs write them: one
 // name ("<Enter>") or a run of names ("<F1>..<F12>").
 std::vector<std::string> key_name_list();

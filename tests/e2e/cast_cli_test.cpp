@@ -4,9 +4,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -190,6 +193,110 @@ TEST_F(CommandCli, AJournalWriteThatFailsIsOneLineAtTheEndAndTheGamePlaysOn) {
     ASSERT_EQ(pages.size(), snapshots("plain").size());
     for (std::size_t i = 0; i < pages.size(); ++i)
         EXPECT_EQ(slurp(pages[i]), slurp(snapshots("plain")[i])) << pages[i];
+}
+
+// A journal that is a pipe: nobody reads it at all, or its reader goes away before the reading is
+// written. Either is one line and status 1 in every mode, never a wait for ever in the open or
+// an end by SIGPIPE without a word.
+TEST_F(CommandCli, AJournalPipeWithoutAReaderIsOneLineAndStatus1) {
+    std::string const journal = path("journal");
+    ASSERT_EQ(::mkfifo(journal.c_str(), 0600), 0);
+    std::vector<std::string> const headless = {"--headless",  "--keys",    "  2  7 ", "--snapshots",
+                                               path("shots"), "--journal", journal};
+    for (std::vector<std::string> const& arguments :
+         {headless, std::vector<std::string>{"cast", "--journal", journal}}) {
+        RunResult const result = runes::testing::run_binary(RUNES_BINARY, arguments, scratch(),
+                                                            {.allowed = std::chrono::seconds(10)});
+        EXPECT_EQ(result.status, 1) << arguments[0];
+        EXPECT_EQ(result.err, "runes: cannot open the journal '" + journal +
+                                  "': it is a pipe that no program reads\n");
+        EXPECT_EQ(result.out, "");
+    }
+    EXPECT_TRUE(snapshots("shots").empty()) << "the game was drawn without its journal";
+
+    for (std::string const mode : {"headless", "cast"}) {
+        int const reader = ::open(journal.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(reader, 0);
+        // cast prints before it writes the journal: its output waits in a full pipe until the
+        // reader of the journal has gone.
+        int output[2];
+        ASSERT_EQ(::pipe2(output, O_CLOEXEC), 0);
+        ::fcntl(output[1], F_SETFL, O_NONBLOCK);
+        while (::write(output[1], std::string(4096, '.').data(), 4096) > 0) {
+        }
+        ::fcntl(output[1], F_SETFL, 0);
+        std::vector<std::string> arguments = {"cast", "--journal", journal};
+        if (mode == "headless")
+            arguments = {"--headless", "--keys-file", "-", "--journal", journal};
+        runes::testing::LiveRun run(RUNES_BINARY, arguments, scratch() / "err",
+                                    {.output_fd = output[1]});
+        ::close(output[1]);
+        EXPECT_TRUE(run.writes_to(journal)) << mode;
+        ::close(reader);
+        run.send("  2  7 ");
+        run.close_keys();
+        char buffer[4096];
+        while (::read(output[0], buffer, sizeof buffer) > 0) {
+        }
+        ::close(output[0]);
+        EXPECT_EQ(run.wait(), 1) << mode;
+        EXPECT_EQ(slurp(scratch() / "err"),
+                  "runes: a reading could not be written to the "
+                  "journal '" +
+                      journal + "': Broken pipe\n")
+            << mode;
+    }
+}
+
+// A journal in a sticky folder that everyone may write, such as /tmp, that is a link another
+// user put there: following it would append to whatever file it names. A link of our own there
+// is followed.
+TEST_F(CommandCli, AJournalLinkThatAnotherUserPutInASharedFolderIsNotFollowed) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can make a link that another user owns";
+    fs::path const shared = scratch() / "shared";
+    fs::path const victim = scratch() / "victim";
+    fs::create_directories(shared);
+    std::ofstream(victim) << "the victim's own file\n";
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    ASSERT_EQ(::chown(shared.c_str(), 4242, 4242), 0);  // a shared folder not ours, as /tmp
+    fs::create_symlink(victim, shared / "journal");
+    ASSERT_EQ(::lchown((shared / "journal").c_str(), 4343, 4343), 0);
+    std::string const journal = (shared / "journal").string();
+    for (RunResult const& result :
+         {play("  2  7 ", "shots", {"--journal", journal}), run({"cast", "--journal", journal})}) {
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, "runes: cannot open the journal '" + journal +
+                                  "': it is a link that another user put in the shared folder '" +
+                                  shared.string() + "'; it is not followed\n");
+    }
+    EXPECT_TRUE(snapshots("shots").empty());
+    EXPECT_EQ(slurp(victim), "the victim's own file\n");
+
+    ASSERT_EQ(::lchown((shared / "journal").c_str(), 0, 0), 0);
+    EXPECT_EQ(run({"cast", "--journal", journal}).status, 0);
+    EXPECT_EQ(line_count(slurp(victim)), 2u) << "our own link was not followed";
+}
+
+// cast and journal are filters: a reader of their output that has gone ends them by SIGPIPE
+// without a word, as it ends cat; an output that cannot be written at all is one line.
+TEST_F(CommandCli, AnOutputThatIsGoneEndsCastAndJournalAsItEndsAFilter) {
+    std::string const journal = path("journal");
+    ASSERT_EQ(run({"cast", "3", "--journal", journal}).status, 0);
+    for (std::vector<std::string> const& arguments :
+         {std::vector<std::string>{"cast", "3"}, std::vector<std::string>{"journal", journal}}) {
+        int output[2];
+        ASSERT_EQ(::pipe2(output, O_CLOEXEC), 0);
+        ::close(output[0]);
+        RunResult const unread = run(arguments, output[1]);
+        ::close(output[1]);
+        EXPECT_EQ(unread.status, 128 + SIGPIPE) << arguments[0];
+        EXPECT_EQ(unread.err, "") << arguments[0];
+        RunResult const closed = runes::testing::run_binary(
+            RUNES_BINARY, arguments, scratch(), {.output = runes::testing::StandardOutput::closed});
+        EXPECT_EQ(closed.status, 1) << arguments[0];
+        EXPECT_THAT(closed.err, HasSubstr("Bad file descriptor")) << arguments[0];
+        EXPECT_EQ(line_count(closed.err), 1u) << closed.err;
+    }
 }
 
 TEST_F(CommandCli, JournalListsTheReadingsAndSaysHowManyLinesItSkipped) {

@@ -29,6 +29,7 @@ namespace runes {
 namespace {
 
 namespace fs = std::filesystem;
+using runes::testing::LiveRun;
 using runes::testing::read_rgb;
 using runes::testing::read_snapshot;
 using runes::testing::RgbPicture;
@@ -39,68 +40,6 @@ using runes::testing::slurp;
 using runes::testing::StandardOutput;
 using runes::testing::text_at;
 using ::testing::HasSubstr;
-
-// A headless run that goes on while the test works: its keys come from a pipe that the test
-// holds, so it waits at the title until the test sends keys or closes the pipe.
-class LiveRun {
-public:
-    // With a file size limit, SIGXFSZ keeps its default action: a write past it ends the run.
-    LiveRun(std::vector<std::string> arguments, fs::path const& err,
-            std::optional<rlim_t> file_size_limit = std::nullopt) {
-        arguments.insert(arguments.begin(), RUNES_BINARY);
-        std::vector<char*> argv;
-        for (std::string& argument : arguments)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        int keys[2];
-        if (::pipe(keys) != 0) return;
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            ::dup2(keys[0], 0);
-            ::close(keys[0]);
-            ::close(keys[1]);
-            int const err_fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            ::dup2(err_fd, 2);
-            ::signal(SIGXFSZ, SIG_DFL);
-            rlimit const limit{file_size_limit.value_or(RLIM_INFINITY),
-                               file_size_limit.value_or(RLIM_INFINITY)};
-            if (file_size_limit && ::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
-        ::close(keys[0]);
-        m_keys = keys[1];
-    }
-    ~LiveRun() {
-        close_keys();
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-    }
-    LiveRun(LiveRun const&) = delete;
-    LiveRun& operator=(LiveRun const&) = delete;
-
-    pid_t pid() const { return m_pid; }
-    void close_keys() {
-        if (m_keys >= 0) ::close(m_keys);
-        m_keys = -1;
-    }
-    void send(std::string const& keys) const {
-        EXPECT_EQ(::write(m_keys, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
-    }
-    // The status as run_binary gives it: the exit status, or 128 and the signal that ended it.
-    int wait() {
-        int status = 0;
-        pid_t const pid = std::exchange(m_pid, -1);
-        if (pid <= 0 || ::waitpid(pid, &status, 0) != pid) return -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-
-private:
-    pid_t m_pid = -1;
-    int m_keys = -1;
-};
 
 // Waits, a few seconds at most, for a file to appear.
 bool appears(fs::path const& path) {
@@ -285,9 +224,19 @@ TEST_F(HeadlessCli, WithoutTheWindowModuleTheWindowSaysSoAndTheRestPlays) {
     EXPECT_EQ(window.err, "runes: this installation has no window platform\n");
     // No platform named, no window and no terminal (standard input is /dev/null): the terminal
     // was the next choice, and says what it lacks.
-    RunResult const automatic = run_binary(alone.string(), {}, scratch());
+    RunResult const automatic =
+        run_binary(alone.string(), {}, scratch(), {.environment = {"TERM=xterm"}});
     EXPECT_EQ(automatic.status, 1);
     EXPECT_THAT(automatic.err, HasSubstr("no display or terminal to play on"));
+    // Without TERM (ssh -T, a service) the pages go out as plain lines: the end of input at the
+    // title page ends the game with a second line.
+    RunResult const plain = run_binary(alone.string(), {"--clock", "12:00:30.00"}, scratch(),
+                                       {.environment = {"TERM"}, .input = "\n\n7\n"});
+    EXPECT_EQ(plain.status, 0);
+    EXPECT_EQ(plain.err,
+              "runes: plain text mode (--text): TERM is not set, so no picture can be drawn; each "
+              "line typed is one key\n");
+    EXPECT_THAT(plain.out, HasSubstr("\nPress spacebar to EXIT\n"));
     EXPECT_EQ(run_binary(alone.string(), {"--headless", "--keys", "  7 "}, scratch()).status, 0);
 }
 
@@ -450,7 +399,7 @@ TEST_F(HeadlessCli, ARunIntoAFolderThatALiveRunWritesIsRefusedAndLeavesItWhole) 
     std::vector<std::string> const arguments = {"--headless",        "--keys-file", "-",
                                                 "--clock",           "12:00:30.00", "--snapshots",
                                                 snapshots().string()};
-    LiveRun first(arguments, scratch() / "first.err");
+    LiveRun first(RUNES_BINARY, arguments, scratch() / "first.err");
     ASSERT_TRUE(appears(snapshot(1))) << "the first run never showed its title";
     for (int attempt = 0; attempt < 6; ++attempt) {
         RunResult const second = run_headless("  3    ");
@@ -503,14 +452,15 @@ TEST_F(HeadlessCli, ARunEndedByASignalLeavesOnlyItsWholePictures) {
                                                 "--clock",           "12:00:30.00", "--snapshots",
                                                 snapshots().string()};
     {
-        LiveRun limited(arguments, scratch() / "err", 3000);  // more than the title, not the chart
+        LiveRun limited(RUNES_BINARY, arguments, scratch() / "err",
+                        {.file_size_limit = 3000});  // more than the title, not the chart
         limited.send("  ");
         limited.close_keys();
         EXPECT_EQ(limited.wait(), 128 + SIGXFSZ);
     }
     ASSERT_EQ(snapshot_count(), 1) << "an unfinished picture or the lock stayed";
     EXPECT_TRUE(text_at(page(1), {7, 32}, "RUNE ORVEX!", 5));
-    LiveRun waiting(arguments, scratch() / "err");
+    LiveRun waiting(RUNES_BINARY, arguments, scratch() / "err");
     ASSERT_TRUE(appears(snapshot(1)));
     waiting.send(" ");
     ASSERT_TRUE(appears(snapshot(2)));

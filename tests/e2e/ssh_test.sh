@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The ssh host of docs/serving.md, set up by the document's own commands in a private copy of
 # the machine and served through its units and their sandbox on 127.0.0.1; the client runs in
-# tmux. Run by CTest: ssh_test.sh PATH_TO_RUNES SOURCE_TREE PATH_TO_UNIT_SYSCALL_FILTER
+# tmux, and once in a default xterm on Xvfb. Run by CTest:
+# ssh_test.sh PATH_TO_RUNES SOURCE_TREE PATH_TO_UNIT_SYSCALL_FILTER
 set -uo pipefail
 
 runes=$(realpath "$1")
@@ -9,6 +10,7 @@ source=$(realpath "$2")
 syscall_filter=${3:+$(realpath "$3")}
 settings=$source/data/ssh
 source "$(dirname "$0")/sshd.sh"
+source "$(dirname "$0")/x_window.sh"
 # In CI every tool is installed on purpose: one that is missing is a fault, not a reason to skip.
 skip() {
     if [ "${CI:-}" = true ]; then
@@ -29,17 +31,25 @@ agent_pid=
 # -u: the panes are UTF-8 whatever the locale the test runs in.
 tmx() { tmux -u -S "$work/tmux.socket" "$@"; }
 
+gone_listener= gone_network= xvfb_pid= silent_pids=
 cleanup() {
     tmx kill-server 2>/dev/null
     [ -n "$agent_pid" ] && kill "$agent_pid" 2>/dev/null
+    [ -n "$silent_pids" ] && kill -CONT $silent_pids 2>/dev/null && kill -9 $silent_pids 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill -9 "$xvfb_pid" 2>/dev/null
+    stop_units "$gone_listener"
+    [ -n "$gone_network" ] && kill "$gone_network" 2>/dev/null
     stop_host
     rm -rf "$work"
 }
 trap cleanup EXIT
 trap 'exit 1' TERM INT HUP
 # Past this, every wait gives up at once, so a broken run still ends well within CTest's timeout
-# and still cleans up.
-deadline=$((SECONDS + 100))
+# and still cleans up. The silent clients take most of it: a minute, as docs/serving.md says.
+deadline=$((SECONDS + 170))
+# What docs/serving.md promises a silent client, and the margin the test allows it beyond.
+silent_client_seconds=60
+silent_client_margin=10
 
 fail() {
     echo "FAIL [$1]: $2"
@@ -77,9 +87,10 @@ game_pid() {
 has_game() { [ -n "$(game_pid)" ]; }
 status_line() { sed -n "s/^$2:[[:space:]]*//p" "/proc/$1/status"; }
 
-# What the game was handed: its account, its sandbox, its environment and its open files.
+# What the game was handed: its account, its sandbox, its environment and its open files; MODE
+# (terminal or text) names the line of runes-login that it runs as.
 expect_a_bare_game() {
-    local name=$1 pid
+    local name=$1 mode=$2 pid
     pid=$(game_pid)
     [ -n "$pid" ] || return 0
     [ "$(status_line "$pid" Uid | cut -f1)" = "$(in_host id -u runes)" ] ||
@@ -89,14 +100,16 @@ expect_a_bare_game() {
             "/proc/$pid/status")"
     local environment wanted unwanted
     environment=$(tr '\0' '\n' <"/proc/$pid/environ")
-    for wanted in "LANG=C.UTF-8" "COLORTERM=truecolor" "TERM="; do
+    local wanted_variables=("LANG=C.UTF-8" "COLORTERM=truecolor" "TERM=")
+    [ "$mode" = text ] && wanted_variables=()  # no terminal, no TERM; no language sent
+    for wanted in "${wanted_variables[@]}"; do
         grep -q "^$wanted" <<<"$environment" || fail "$name" "the game has no $wanted"
     done
-    for unwanted in LC_ALL RUNES_PROBE SSH_AUTH_SOCK DISPLAY; do
+    for unwanted in LC_ALL RUNES_PROBE XTERM_VERSION SSH_AUTH_SOCK DISPLAY; do
         grep -q "^$unwanted=" <<<"$environment" && fail "$name" "the game was handed $unwanted"
     done
     local expected
-    expected=$(sed -n 's/^exec //p' "$settings/runes-login")
+    expected=$(sed -n "s/^ *exec \(.* --$mode .*\)/\1/p" "$settings/runes-login")
     [ "$(tr '\0' ' ' <"/proc/$pid/cmdline")" = "$expected " ] ||
         fail "$name" "the game runs as '$(tr '\0' ' ' <"/proc/$pid/cmdline")', not '$expected'"
     local files
@@ -104,7 +117,7 @@ expect_a_bare_game() {
     local host_root
     host_root=$(readlink "/proc/$host_pid/root")
     files=$(find "/proc/$pid/fd" -mindepth 1 -printf '%l\n' | sed "s|^${host_root%/}/|/|" |
-        grep -vE '^(/dev/pts/[0-9]+|pipe:\[[0-9]+\])$')
+        grep -vE '^(/dev/pts/[0-9]+|(pipe|socket):\[[0-9]+\])$')
     [ -z "$files" ] && return 0
     fail "$name" "the game has files open: $files"
 }
@@ -122,8 +135,9 @@ walk_through() {
 echo "before the game"
 stty -g > "$dir/before"
 env LANG=C.UTF-8 LC_ALL=C.UTF-8 COLORTERM=truecolor RUNES_PROBE=1 DISPLAY=:77 \
-    SSH_AUTH_SOCK="$work/agent.socket" \
-    $(printf '%q ' "${client[@]}" -tt -A -X -o "SendEnv=LANG LC_ALL COLORTERM RUNES_PROBE" \
+    XTERM_VERSION="XTerm(379)" SSH_AUTH_SOCK="$work/agent.socket" \
+    $(printf '%q ' "${client[@]}" -tt -A -X \
+        -o "SendEnv=LANG LC_ALL COLORTERM RUNES_PROBE XTERM_VERSION" \
         -o ControlMaster=yes -o ControlPath="$work/control" "$player") id 2> "$dir/stderr"
 echo \$? > "$dir/status"
 stty -g > "$dir/after"
@@ -134,7 +148,7 @@ EOF
     wait_for $name "RUNE ORVEX!"
     shows $name "uid=" && fail $name "the client's command ran"
     eventually has_game || fail $name "no game below sshd"
-    expect_a_bare_game $name
+    expect_a_bare_game $name terminal
 
     # One session per connection: a second one over the same connection is refused.
     timeout 20 "${client[@]}" -S "$work/control" -o ControlMaster=no -T "$player" true \
@@ -167,15 +181,41 @@ EOF
     eventually alone || fail $name "sshd still has a session: $(descendants_of "$server_pid")"
 }
 
-# Without a terminal the game says it needs one; the command asked for never runs.
+# A command asked for never runs: the game plays instead, in plain lines since a command gets
+# no terminal, and its input ends at once.
 command_ignored() {
     local output status
     output=$(timeout 20 "${client[@]}" "$player" "id" </dev/null 2>&1)
     status=$?
     [ $status = 1 ] || fail command "ssh ended with $status, not the game's 1: $output"
     grep -q "uid=" <<<"$output" && fail command "the client's command ran: $output"
-    grep -qF "runes: --terminal needs a terminal on standard input and output" <<<"$output" ||
+    grep -qxF "RUNE ORVEX!" <<<"$output" &&
+        grep -qxF "runes: standard input ended before the exit page; the game ends" <<<"$output" ||
         fail command "the game did not answer: $output"
+}
+
+# ssh -T, a connection without a terminal, plays in plain lines: the pages of the reviewed
+# transcript for lines typed into it, and the game runs as runes-login's line for no terminal.
+plain_lines_without_a_terminal() {
+    local name=plain status transcript=$source/tests/platform/text/whole_game.txt
+    mkfifo "$work/plain-keys"
+    exec {keys}<>"$work/plain-keys"
+    timeout 20 "${client[@]}" -T "$player" <&$keys >"$work/plain.out" 2>"$work/plain.err" &
+    local client_pid=$!
+    eventually has_text "$work/plain.out" "Press spacebar to continue" ||
+        fail $name "no title page: $(cat "$work/plain.out" "$work/plain.err")"
+    eventually has_game || fail $name "no game below sshd"
+    expect_a_bare_game $name text
+    printf '\n\n7\n\n' >&$keys
+    wait $client_pid
+    status=$?
+    exec {keys}>&-
+    [ $status = 0 ] || fail $name "ssh -T ended with $status: $(cat "$work/plain.err")"
+    awk 'BEGIN { RS = ""; ORS = "\n\n" } NR == 1 || NR == 2 || NR == 3 || NR == 30' \
+        "$transcript" | head -c -1 | cmp -s - "$work/plain.out" ||
+        fail $name "not the transcript's title, chart, menu and exit page: $(cat "$work/plain.out")"
+    [ -s "$work/plain.err" ] && fail $name "said: $(cat "$work/plain.err")"
+    eventually alone || fail $name "sshd still has a session: $(descendants_of "$server_pid")"
 }
 
 # TCP forwarding either way is refused, and stdio forwarding too. A client that were let forward
@@ -193,48 +233,134 @@ forwarding_refused() {
     eventually alone || fail forwarding "sshd still has a connection"
 }
 
-# The shipped settings end a silent client's connection within two minutes, limit the
-# unauthenticated connections from one address and run the game as the login shell does.
+# The shipped settings end a silent client's connection within the minute that docs/serving.md
+# says (OpenSSH 9.2 asks at every other interval, and lets go at the ask after the last one
+# allowed), keep only the environment that the document names, limit the unauthenticated
+# connections from one address and run the game as the login shell does.
 settings_hold() {
     local effective interval count
     effective=$(in_host /usr/sbin/sshd -T -f /etc/ssh/runes/sshd_config \
         -C user=runes,host=player.example,addr=192.0.2.1 2>&1)
     interval=$(sed -n 's/^clientaliveinterval //p' <<<"$effective")
     count=$(sed -n 's/^clientalivecountmax //p' <<<"$effective")
-    [ "${interval:-0}" -gt 0 ] && [ $((interval * ${count:-0})) -le 120 ] ||
+    [ "${interval:-0}" -gt 0 ] && [ "${count:-0}" -gt 0 ] &&
+        [ $(((count + 1) * 2 * interval)) -le $silent_client_seconds ] ||
         fail settings "a silent client keeps its connection: ClientAliveInterval '$interval'" \
             "ClientAliveCountMax '$count'"
+    [ "$(sed -n 's/^acceptenv //p' <<<"$effective" | paste -sd' ')" = "LANG COLORTERM" ] ||
+        fail settings "AcceptEnv is not LANG and COLORTERM alone: $(grep acceptenv <<<"$effective")"
     grep -qx "persourcemaxstartups [0-9]*" <<<"$effective" ||
         fail settings "no PerSourceMaxStartups: $(grep -i 'persource\|sshd' <<<"$effective")"
-    # The login shell runs the game its own way; ForceCommand says the same, so neither misleads.
-    grep -qxF "forcecommand $(sed -n 's/^exec //p' "$settings/runes-login")" <<<"$effective" ||
-        fail settings "ForceCommand and runes-login differ: $(grep forcecommand <<<"$effective")"
+    # The login shell chooses how the game plays; ForceCommand runs the same, so neither misleads.
+    grep -qxF "forcecommand /usr/local/sbin/runes-login" <<<"$effective" ||
+        fail settings "ForceCommand is not runes-login: $(grep forcecommand <<<"$effective")"
 }
 
-# A client that stops answering without closing its connection (here: stopped) loses it, and
-# the game ends with it. The checks come every second in this run, by a drop-in of the test's.
-# Not in tmux, which wakes a stopped pane: its keys come from a pipe that nobody writes.
-silent_client_ends() {
-    local name=silent client_pid keys
-    in_host sh -c 'printf "ClientAliveInterval 1\nClientAliveCountMax 2\n" \
-        >/etc/ssh/runes/sshd_config.d/test-alive.conf'
+# A client that stops answering without closing its connection loses it within the minute, and
+# its game ends with it, under the shipped settings: one stopped (it reads nothing more, and
+# answers nothing), and one whose machine is gone (every packet dropped, by nftables in a network
+# namespace of its own, where a listener of the same units serves it). Not in tmux, which wakes a
+# stopped pane: their keys come from a pipe that nobody writes.
+loopback_up() { nsenter --net="$1" ip -brief link show lo up | grep -q .; }
+silent_clients_end() {
+    local name=silent keys stopped lost net start now stopped_after= gone_after=
+    if ! command -v nft >/dev/null || ! command -v ip >/dev/null; then
+        [ "${CI:-}" = true ] && fail $name "nftables or iproute2 is not installed"
+        echo "skipped [$name]: nft or ip is missing (apt-get install nftables iproute2)"
+        return
+    fi
+    unshare --net sh -c 'ip link set lo up && exec sleep infinity' &
+    gone_network=$!
+    net=/proc/$gone_network/ns/net
+    eventually loopback_up "$net" || fail $name "the gone machine's network did not come up"
+    launch_listener "$port" "$work/gone-sshd.log" "$net" ||
+        fail $name "no listener in the gone machine's network: $(cat "$work/gone-sshd.log")"
+    gone_listener=$listener_pid
     mkfifo "$work/silent-keys"
     exec {keys}<>"$work/silent-keys"
     # A terminal's type of its own: CI runs without one.
     TERM=xterm-256color LANG=C.UTF-8 "${client[@]}" -tt "$player" <&$keys \
-        >"$work/silent-screen" 2>&1 &
-    client_pid=$!
-    eventually has_text "$work/silent-screen" "RUNE ORVEX!" ||
-        fail $name "the game did not start: $(cat "$work/silent-screen")"
-    in_host rm /etc/ssh/runes/sshd_config.d/test-alive.conf
+        >"$work/stopped-screen" 2>&1 &
+    stopped=$!
+    TERM=xterm-256color LANG=C.UTF-8 nsenter --net="$net" -- "${client[@]}" -tt "$player" \
+        <&$keys >"$work/gone-screen" 2>&1 &
+    lost=$!
+    silent_pids="$stopped $lost"
+    for screen in stopped gone; do
+        eventually has_text "$work/$screen-screen" "RUNE ORVEX!" ||
+            fail $name "the $screen client's game did not start: $(cat "$work/$screen-screen")"
+    done
     eventually has_game || fail $name "no game below sshd"
-    kill -STOP "$client_pid"
-    eventually alone || fail $name "the silent client's sshd and game stayed: $(descendants_of \
+    kill -STOP "$stopped"
+    nsenter --net="$net" nft -f - <<'RULES'
+table inet gone {
+    chain input { type filter hook input priority 0; policy drop; }
+    chain output { type filter hook output priority 0; policy drop; }
+}
+RULES
+    start=$(date +%s%N)
+    while [ -z "$stopped_after" ] || [ -z "$gone_after" ]; do
+        now=$(date +%s%N)
+        [ -z "$stopped_after" ] && alone && stopped_after=$(((now - start) / 1000000))
+        [ -z "$gone_after" ] && [ -z "$(descendants_of "$gone_listener")" ] &&
+            gone_after=$(((now - start) / 1000000))
+        [ $(((now - start) / 1000000000)) -gt $((silent_client_seconds + silent_client_margin)) ] &&
+            break
+        [ $SECONDS -lt $deadline ] || break
+        sleep 0.2
+    done
+    echo "a stopped client was let go after ${stopped_after:-more than $(((now - start) / 1000000))} ms," \
+        "a gone machine after ${gone_after:-more than $(((now - start) / 1000000))} ms" \
+        "(docs/serving.md: within ${silent_client_seconds} s)"
+    [ -n "$stopped_after" ] || fail $name "the stopped client's sshd and game stayed: $(descendants_of \
         "$server_pid")"
-    kill -CONT "$client_pid"
-    kill "$client_pid" 2>/dev/null
-    wait "$client_pid" 2>/dev/null
+    [ -n "$gone_after" ] || fail $name "the gone machine's sshd and game stayed: $(descendants_of \
+        "$gone_listener")"
+    kill -CONT "$stopped"
+    kill "$stopped" "$lost" 2>/dev/null
+    wait "$stopped" "$lost" 2>/dev/null
+    silent_pids=
     exec {keys}>&-
+    stop_units "$gone_listener"
+    gone_listener=
+    kill "$gone_network"
+    wait "$gone_network" 2>/dev/null
+    gone_network=
+}
+
+# A default xterm on Xvfb, its player's ssh forwarding nothing but TERM=xterm (no COLORTERM, no
+# XTERM_VERSION): the game asks xterm through the connection, and shows its own colours.
+xterm_over_ssh() {
+    local name=xterm tool
+    for tool in Xvfb xterm xdotool import convert; do
+        command -v $tool >/dev/null && continue
+        [ "${CI:-}" = true ] && fail $name "$tool is not installed"
+        echo "skipped [$name]: $tool is missing (apt-get install xvfb xterm xdotool imagemagick)"
+        return
+    done
+    Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+    xvfb_pid=$!
+    eventually has_file "$work/display" || { fail $name "Xvfb did not start"; return; }
+    local -x DISPLAY=":$(cat "$work/display")"
+    env -u COLORTERM -u XTERM_VERSION LANG=C.UTF-8 xterm -geometry 80x25+0+0 \
+        -fa 'DejaVu Sans Mono:antialias=false' -fs 9 \
+        -e sh -c "unset XTERM_VERSION; $(printf '%q ' "${client[@]}" "$player")" 2>/dev/null &
+    local xterm=$!
+    window=$(find_window 10 --pid "$xterm")
+    if eventually shows_colour 255,255,85 && shows_colour 170,170,170; then
+        echo "over ssh in a default xterm the prompt shows at a contrast of $(prompt_contrast)"
+    else
+        fail $name "the title page is not in the game's own colours: $(colours | head -4)"
+    fi
+    xdotool mousemove --window "$window" 100 100 type '  7'
+    sleep 0.5
+    xdotool key space
+    eventually alone || fail $name "the connection did not close after the exit page"
+    kill "$xterm" 2>/dev/null
+    wait "$xterm" 2>/dev/null
+    kill "$xvfb_pid"
+    wait "$xvfb_pid" 2>/dev/null
+    xvfb_pid=
 }
 
 # The game account's login shell plays the game, whatever it is asked to run.
@@ -262,7 +388,7 @@ open_set_up_lets_in() {
     run_document_block "### Open to anyone" 1 open.conf >"$work/why" || fail open "$(cat "$work/why")"
     output=$(timeout 20 "${keyless[@]}" </dev/null 2>&1)
     status=$?
-    [ $status = 1 ] && grep -qF "runes: --terminal needs a terminal" <<<"$output" ||
+    [ $status = 1 ] && grep -qF "runes: standard input ended before the exit page" <<<"$output" ||
         fail open "the open set-up did not let a client without a key in ($status): $output"
 }
 
@@ -287,9 +413,11 @@ elif ! start_units >"$work/why"; then
 else
     walk_through
     command_ignored
+    plain_lines_without_a_terminal
     forwarding_refused
     settings_hold
-    silent_client_ends
+    silent_clients_end
+    xterm_over_ssh
     login_shell_plays
     open_set_up_lets_in
 fi

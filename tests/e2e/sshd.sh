@@ -336,12 +336,31 @@ plan_sandbox() {
                        setpriv "${setpriv_flags[@]}" --)
 }
 
-# Starts the socket unit as the service manager would: it listens (on a free port of 127.0.0.1
-# in place of the unit's, or where the unit says in a host's network of its own) and hands each
-# connection to an sshd of its own, started as the service says, in the service's sandbox. Sets
-# server_pid, port, player and client.
+# Starts the socket unit's listener as the service manager would: on 127.0.0.1:PORT (in place of
+# the unit's) or on ADDRESS, in the network namespace NET (a /proc/PID/ns/net) when given,
+# handing each connection to an sshd of its own, started as the service says, in the service's
+# sandbox; its messages go to LOG. Sets listener_pid; fails when it does not listen.
+launch_listener() {
+    local port=$1 log=$2 net=${3:+--net=$3} address=${4:-127.0.0.1:$1} tries
+    : >"$log"
+    nsenter --target "$host_pid" --mount --root --wd="$PWD" $net -- unshare $mount_namespace \
+        env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin bash -c "$sandbox_script
+        umask $service_umask && exec \"\$@\"" sandbox \
+        systemd-socket-activate --listen="$address" --accept --inetd -- \
+        "${connection_prefix[@]}" "${service_command[@]}" 2>"$log" &
+    listener_pid=$!
+    for tries in $(seq 100); do
+        grep -q "^Listening on .*:$port " "$log" && return 0
+        kill -0 "$listener_pid" 2>/dev/null || return 1
+        sleep 0.05
+    done
+    return 1
+}
+
+# Starts the socket unit on a free port of 127.0.0.1, or where the unit says in a host's network
+# of its own (host_network, tests/e2e/hosts.sh). Sets server_pid, port, player and client.
 start_units() {
-    local listen accept attempt tries address
+    local listen accept attempt
     listen=$(unit_values runes-ssh.socket ListenStream)
     accept=$(unit_values runes-ssh.socket Accept)
     if [ "$accept" != yes ] || [ -z "$listen" ]; then
@@ -350,21 +369,10 @@ start_units() {
     fi
     plan_sandbox || return 1
     for attempt in $(seq 10); do
-        port=$((20000 + RANDOM % 40000)) address=127.0.0.1:$port
-        [ -z "${host_network:-}" ] || port=${listen##*:} address=$listen
-        : >"$work/sshd.log"
-        nsenter --target "$host_pid" --mount --root ${host_network:+--net} --wd="$PWD" -- \
-            unshare $mount_namespace \
-            env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin bash -c "$sandbox_script
-            umask $service_umask && exec \"\$@\"" sandbox \
-            systemd-socket-activate --listen="$address" --accept --inetd -- \
-            "${connection_prefix[@]}" "${service_command[@]}" 2>"$work/sshd.log" &
-        server_pid=$!
-        for tries in $(seq 100); do
-            grep -q "^Listening on .*:$port " "$work/sshd.log" && break
-            kill -0 "$server_pid" 2>/dev/null || break
-            sleep 0.05
-        done
+        port=$((20000 + RANDOM % 40000))
+        [ -z "${host_network:-}" ] || port=${listen##*:}
+        launch_listener "$port" "$work/sshd.log" ${host_network:+"/proc/$host_pid/ns/net" "$listen"}
+        server_pid=$listener_pid
         if grep -q "^Listening on .*:$port " "$work/sshd.log"; then
             echo "[127.0.0.1]:$port $(in_host cut -d' ' -f1,2 /etc/ssh/ssh_host_ed25519_key.pub)" \
                 >"$work/known_hosts"
@@ -383,15 +391,16 @@ start_units() {
     return 1
 }
 
-# Ends the sessions first (each sshd would leave its game running), then the socket.
+# Ends a listener's sessions first (each sshd would leave its game running), then the listener
+# (the socket unit's when no PID is given).
 stop_units() {
-    [ -n "${server_pid:-}" ] || return 0
-    local sessions
-    sessions=$(descendants_of "$server_pid")
+    local pid=${1:-${server_pid:-}} sessions
+    [ -n "$pid" ] || return 0
+    sessions=$(descendants_of "$pid")
     [ -z "$sessions" ] || kill $sessions 2>/dev/null || true
-    kill "$server_pid" 2>/dev/null || true
-    wait "$server_pid" 2>/dev/null || true
-    server_pid=
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    [ "$pid" != "${server_pid:-}" ] || server_pid=
 }
 
 # Ends everything the host runs; the copy of the machine goes with its last process. Both stops

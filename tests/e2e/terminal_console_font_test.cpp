@@ -2,16 +2,20 @@
 // the terminal sends there is one that each of those fonts draws, and the six-rune cross is six
 // closed boxes.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "display/cell_reader.hpp"
 #include "display/screen.hpp"
 #include "e2e/reference_pictures.hpp"
+#include "e2e/run_binary.hpp"
 #include "e2e/terminal_console_font.hpp"
 #include "platform/terminal/terminal_picture.hpp"
 #include "platform/terminal/terminal_stand_ins.hpp"
@@ -139,6 +143,68 @@ TEST(TerminalConsoleFontTest, TheSixRuneCrossIsSixClosedBoxes) {
         std::sort(labels.begin(), labels.end());
         EXPECT_EQ(labels, "123456") << "page " << page + 1;
     }
+}
+
+// Where a reading frame's fill meets the outline of its box, the outline is drawn: every cell that
+// holds a pixel of the yellow outlines shows a yellow line, never the fill's block, in every
+// character set. (The fill on the old console covered box 1's left edge, box 3's right and
+// bottom edges and box 6's top edge; Braille lost box 3's right edge.)
+TEST(TerminalConsoleFontTest, EveryBoxOfTheReadingsKeepsItsOutlineBesideItsFill) {
+    constexpr int k_outline = 14;
+    std::vector<Screen> const pages = pages_of("12:00:30.00", "  2  3    4       ");
+    ASSERT_EQ(pages.size(), 19u);  // the start, the readings and the menus between
+    for (CharacterSet const characters :
+         {CharacterSet::braille, CharacterSet::console, CharacterSet::ascii}) {
+        PictureReader const reader(characters);
+        for (std::size_t page = 3; page < pages.size(); ++page) {
+            Screen const& screen = pages[page];
+            TerminalPicture const picture = reader.read(screen);
+            DisplayColour const yellow{
+                static_cast<std::uint8_t>(screen.palette()[k_outline] & 0x3F)};
+            for (int row = 1; row <= k_text_rows; ++row)
+                for (int column = 1; column <= k_text_columns; ++column) {
+                    if (read_cell(screen, {row, column}).kind != CellKind::graphics) continue;
+                    bool outline = false;
+                    for (int y = 0; y < k_cell_height; ++y)
+                        for (int x = 0; x < k_cell_width; ++x)
+                            outline = outline || screen.attribute(
+                                                     {(column - 1) * k_cell_width + x,
+                                                      (row - 1) * k_cell_height + y}) == k_outline;
+                    if (!outline) continue;
+                    TerminalCell const cell = picture.at(row, column);
+                    EXPECT_TRUE(cell.foreground == yellow && cell.character != U'\u2588' &&
+                                cell.character != U'#')
+                        << "set " << static_cast<int>(characters) << ", page " << page + 1
+                        << ": row " << row << ", column " << column << " shows "
+                        << named(cell.character) << " in colour "
+                        << static_cast<int>(cell.foreground.number);
+                }
+        }
+    }
+}
+
+// The pictures' folder is made as --snapshots makes its own; one that cannot be is named.
+TEST(TerminalConsolePicture, MakesAMissingFolderOrNamesWhyItCannot) {
+    std::filesystem::path const font = testing::k_console_fonts / "Lat15-Fixed16.psf.gz";
+    if (!std::filesystem::exists(font)) GTEST_SKIP() << font << " is missing";
+    std::filesystem::path const scratch =
+        std::filesystem::temp_directory_path() / ("runes-console-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(scratch);
+    std::filesystem::create_directories(scratch);
+    std::ofstream(scratch / "plain") << "a file, not a folder";
+    auto const picture = [&](std::filesystem::path const& folder) {
+        return testing::run_binary(RUNES_CONSOLE_PICTURE,
+                                   {font.string(), folder.string(), "12:00:30.00", "  "}, scratch);
+    };
+    testing::RunResult const made = picture(scratch / "new" / "pictures");
+    testing::RunResult const refused = picture(scratch / "plain" / "pictures");
+    bool const drawn = std::filesystem::exists(scratch / "new" / "pictures" / "0003.png");
+    std::filesystem::remove_all(scratch);
+    EXPECT_EQ(made.status, 0) << made.err;
+    EXPECT_TRUE(drawn) << "the title, the chart and the menu";
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "runes-console-picture: cannot create the folder '" +
+                               (scratch / "plain" / "pictures").string() + "': Not a directory\n");
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // runes-console-picture FONT FOLDER CLOCK KEYS: plays the keys at the clock and writes each page
-// as the Linux console shows it with that font (TERM=linux), FOLDER/0001.png on. For looking at
-// the console's stand-ins by eye.
+// as the Linux console shows it with that font (TERM=linux), FOLDER/0001.png on, the folder made
+// if missing. For looking at the console's stand-ins by eye.
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +33,14 @@ int main(int argc, char** argv) {
                      reading.font ? "the clock is no time of day" : reading.problem.c_str());
         return 2;
     }
+    std::filesystem::path const folder = argv[2];
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);  // as --snapshots makes its folder
+    if (error) {
+        std::fprintf(stderr, "runes-console-picture: cannot create the folder '%s': %s\n", argv[2],
+                     error.message().c_str());
+        return 1;
+    }
     PictureReader const reader(CharacterSet::console);
     testing::ConsoleFont const& font = *reading.font;
     int page = 0;
@@ -39,8 +48,7 @@ int main(int argc, char** argv) {
         char name[16];
         std::snprintf(name, sizeof name, "%04d.png", ++page);
         std::string const failure =
-            write_png(std::filesystem::path(argv[2]) / name,
-                      testing::draw_console_picture(reader.read(screen), font),
+            write_png(folder / name, testing::draw_console_picture(reader.read(screen), font),
                       k_text_columns * font.width, k_text_rows * font.height);
         if (!failure.empty()) {
             std::fprintf(stderr, "runes-console-picture: %s\n", failure.c_str());

@@ -151,6 +151,17 @@ TEST(TerminalPty, AJournalPipeWithoutAReaderLosesTheLineNotTheGame) {
     fs::create_directories(dir);
     fs::path const journal = dir / "journal";
     ASSERT_EQ(mkfifo(journal.c_str(), 0600), 0);
+    {
+        // Nobody reads it at all: said at once, before the terminal is taken.
+        PseudoTerminal pty;
+        pid_t const pid = start_runes(pty, {"--terminal", "--journal", journal.string()},
+                                      k_utf8_xterm, (dir / "errors").string());
+        std::optional<int> const status = ended_within(pid, 5s);
+        if (!status) end_for_good(pid);
+        ASSERT_TRUE(status) << "the game waits for a reader of its journal";
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << "wait status " << *status;
+        EXPECT_EQ(pty.output(50ms).find("\x1b[?1049h"), std::string::npos);
+    }
     int const reader = open(journal.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(reader, 0);
     PseudoTerminal pty;

@@ -149,7 +149,8 @@ leave_through_the_exit_page() {
     expect_ended "$1" 0
 }
 
-# TERM=tmux-256color, as tmux sets it: the game's colours from the 256-colour palette.
+# TERM=tmux-256color, as tmux sets it: tmux says its name when asked, and takes the game's own
+# 24-bit colours, which it hands on as its client's terminal can show them.
 walk_through() {
     local name=walk
     start_game $name 25
@@ -159,10 +160,12 @@ walk_through() {
     expect_menu_texts $name
     local coloured
     coloured=$(tmx capture-pane -p -e -t $name)
-    grep -qF $'\e[48;5;248m' <<<"$(head -1 <<<"$coloured")" || fail $name "the background is not light grey"
+    grep -qF $'\e[48;2;170;170;170m' <<<"$(head -1 <<<"$coloured")" ||
+        fail $name "the background is not light grey"
     # A colour holds until the next code, which may set the background first.
-    grep -qP '\e\[38;5;127m(\e\[[0-9;]*m)*RUNES' <<<"$coloured" || fail $name "the menu title is not magenta"
-    grep -qP '\e\[38;5;227m(\e\[[0-9;]*m)*[\x{2800}-\x{28FF}]' <<<"$coloured" ||
+    grep -qP '\e\[38;2;170;0;170m(\e\[[0-9;]*m)*RUNES' <<<"$coloured" ||
+        fail $name "the menu title is not magenta"
+    grep -qP '\e\[38;2;255;255;85m(\e\[[0-9;]*m)*[\x{2800}-\x{28FF}]' <<<"$coloured" ||
         fail $name "the frame is not yellow Braille"
     one_rune_reading $name
     leave_through_the_exit_page $name
@@ -282,7 +285,9 @@ idle_exit() {
 
 
 # GNU screen with its default settings has no alternate screen, so the picture stays: the shell
-# must go on at the start of a fresh line below it, not from the bottom-right cell.
+# must go on at the start of a fresh line below it, not from the bottom-right cell. Asked, screen
+# says what it is (TERM=screen says 16 colours), and the game's colours come from the 256-colour
+# palette; nothing of the questions shows as text.
 in_gnu_screen() {
     local name=screen dir="$work/screen"
     if ! command -v screen >/dev/null; then
@@ -304,6 +309,9 @@ SCRIPT
         "env SCREENDIR=$dir/sockets screen -c /dev/null -q sh $dir/run.sh"
     tmx set-option -t $name remain-on-exit on
     to_the_menu $name
+    tmx capture-pane -p -e -t $name | grep -qF $'\e[38;5;127m' ||
+        fail $name "the menu title is not the 256-colour palette's magenta"
+    shows $name '$q' && fail $name "a question shows as text: $(screen_of $name | head -2)"
     tmx send-keys -t $name 7
     wait_for $name "Thank you for playing Rune Orvex!"
     tmx send-keys -t $name ' '

@@ -8,11 +8,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/posix/journal_file.hpp"
@@ -243,6 +245,28 @@ TEST_F(JournalFileTest, AReadingAfterATornLineStartsALineOfItsOwn) {
     EXPECT_EQ(listing.text,
               list_journal(journal_line(first, k_when) + journal_line(second, k_when), 72).text);
     EXPECT_EQ(listing.skipped, 1u);
+}
+
+// Three games appending at once: a line another one is writing at that moment is no torn line,
+// so none of them starts a fresh line before its own, and no blank line comes between.
+TEST_F(JournalFileTest, GamesAppendingAtOnceLeaveNoBlankLine) {
+    fs::path const path = dir() / "journal";
+    constexpr int k_games = 3;
+    constexpr int k_readings = 2000;
+    std::vector<std::thread> games;
+    for (int game = 0; game < k_games; ++game)
+        games.emplace_back([&, game] {
+            std::unique_ptr<JournalAppender> const journal = m_system.append_to_journal(path);
+            for (int reading = 0; reading < k_readings; ++reading)
+                journal->append_line(journal_line(
+                    {ReadingKind::six_rune, {game + 1, 2, 3, 4, 5, reading % 24 + 1}}, k_when));
+        });
+    for (std::thread& game : games)
+        game.join();
+    std::vector<std::string> const lines = runes::testing::lines_of(slurp(path));
+    EXPECT_EQ(lines.size(), std::size_t{k_games * k_readings});
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), ""), 0);
+    EXPECT_EQ(list_journal(slurp(path), 72).skipped, 0u);
 }
 
 TEST_F(JournalFileTest, AFailedWriteIsToldOnceAndNothingMoreIsWritten) {

@@ -88,8 +88,14 @@ void PseudoTerminal::resume_reading() {
 }
 
 void PseudoTerminal::answer_position_requests(std::optional<std::string> answer) {
+    Answers answers;
+    if (answer) answers.emplace_back(k_position_request, std::move(*answer));
+    answer_requests(std::move(answers));
+}
+
+void PseudoTerminal::answer_requests(Answers answers) {
     std::lock_guard lock(m_mutex);
-    m_answer = std::move(answer);
+    m_answers = std::move(answers);
 }
 
 void PseudoTerminal::close_master() {
@@ -127,17 +133,34 @@ void PseudoTerminal::read_all_along() {
             std::lock_guard lock(m_mutex);
             m_output.append(buffer, static_cast<std::size_t>(count));
             m_unanswered.append(buffer, static_cast<std::size_t>(count));
-            for (std::size_t at = m_unanswered.find(k_position_request); at != std::string::npos;
-                 at = m_unanswered.find(k_position_request)) {
-                if (m_answer) answers += *m_answer;
-                m_unanswered.erase(0, at + k_position_request.size());
-            }
-            if (m_unanswered.size() > k_position_request.size())
-                m_unanswered.erase(0, m_unanswered.size() - k_position_request.size());
+            answers = take_requests();
         }
         m_arrived.notify_all();
         if (!answers.empty()) type(answers);
     }
+}
+
+// The answers to the requests that came, earliest first; what is kept after is the tail where
+// a request may have begun.
+std::string PseudoTerminal::take_requests() {
+    std::string answers;
+    std::size_t longest = 1;
+    for (auto const& [request, answer] : m_answers)
+        longest = std::max(longest, request.size());
+    for (;;) {
+        std::size_t first = std::string::npos;
+        std::pair<std::string, std::string> const* found = nullptr;
+        for (auto const& pair : m_answers)
+            if (std::size_t const at = m_unanswered.find(pair.first); at < first) {
+                first = at;
+                found = &pair;
+            }
+        if (!found) break;
+        answers += found->second;
+        m_unanswered.erase(0, first + found->first.size());
+    }
+    if (m_unanswered.size() >= longest) m_unanswered.erase(0, m_unanswered.size() - longest + 1);
+    return answers;
 }
 
 termios modes_of(int fd) {

@@ -1,6 +1,6 @@
 // A pseudo-terminal for tests and benchmarks: the code under test gets the slave side, and a
 // thread reads the master side all along (so no write of theirs can block unless reading is
-// paused), keeps what it read and, when told to, answers cursor position requests.
+// paused), keeps what it read and, when told to, answers requests as a terminal would.
 #pragma once
 
 #include <termios.h>
@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace runes::testing {
 
@@ -43,10 +45,16 @@ public:
     void resume_reading();
     // What to send back for each "ESC [ 6 n"; nullopt for a terminal that never answers.
     void answer_position_requests(std::optional<std::string> answer);
+    // What to send back for each request, as a terminal of some kind answers: in the order the
+    // requests came; a request not listed goes unanswered. Takes the place of all answers before,
+    // which at first are a VT220's to the primary device attributes, as every terminal answers.
+    using Answers = std::vector<std::pair<std::string, std::string>>;
+    void answer_requests(Answers answers);
     void close_master();
 
 private:
     void read_all_along();
+    std::string take_requests();
 
     int m_master = -1;
     int m_slave = -1;
@@ -54,7 +62,7 @@ private:
     std::condition_variable m_arrived;
     std::string m_output;      // read and not yet handed out
     std::string m_unanswered;  // the tail where a request may begin
-    std::optional<std::string> m_answer;
+    Answers m_answers = {{"\x1b[c", "\x1b[?62;22c"}};
     bool m_reading = true;
     bool m_stopping = false;
     std::thread m_reader;

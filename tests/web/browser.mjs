@@ -20,12 +20,11 @@ export function find_chromium() {
     return null;
 }
 
-// options: {headless: false, env} for a browser window on the X display that env names; args:
-// more of chromium's switches.
-export async function launch_chromium(executable_path, options = {}) {
-    const { chromium } = await import("playwright-core");
+// Chromium's options for playwright's launchers. options: {headless: false, env} for a browser
+// window on the X display that env names; args: more of chromium's switches.
+function launch_options(executable_path, options) {
     const as_root = process.getuid?.() === 0;
-    return chromium.launch({
+    return {
         executablePath: executable_path,
         headless: options.headless ?? true,
         env: options.env,
@@ -40,5 +39,17 @@ export async function launch_chromium(executable_path, options = {}) {
             "--no-first-run",
             ...(options.args ?? []),
         ],
-    });
+    };
+}
+
+export async function launch_chromium(executable_path, options = {}) {
+    const { chromium } = await import("playwright-core");
+    return chromium.launch(launch_options(executable_path, options));
+}
+
+// The browser with a profile kept in `dir`, as a player's is from one start to the next; gives
+// its one context. context_options: those of a new context (viewport and the like).
+export async function launch_chromium_with_profile(executable_path, dir, context_options = {}, options = {}) {
+    const { chromium } = await import("playwright-core");
+    return chromium.launchPersistentContext(dir, { ...launch_options(executable_path, options), ...context_options });
 }

@@ -1,12 +1,13 @@
 // What the page says when it cannot play: opened from a file, without a game file or a script,
-// without JavaScript, WebAssembly or OffscreenCanvas. Every fault ends in words a player
+// with one that is damaged or of another build, without JavaScript, WebAssembly or OffscreenCanvas. Every fault ends in words a player
 // understands, never in "loading" for ever or a developer's message. Skips without a chromium.
 import assert from "node:assert/strict";
+import { readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { describe, test } from "node:test";
 
 import {
-    copy_of_site, expect_picture, headless_pictures, k_clock, k_missing, k_site, open_page, use_browser,
+    copy_of_site, expect_picture, headless_pictures, k_clock, k_missing, k_site, open_page, title_shown, use_browser,
 } from "./harness.mjs";
 
 // What the page shows once it has settled: the line, whether the retry button and the canvas
@@ -87,6 +88,36 @@ for (const [missing, expected] of [
             assert.deepEqual([shown.retry, shown.canvas], [true, false]);
             await Promise.all([page.waitForEvent("load"), page.click("#retry")]);
             assert.match((await settled(page)).line, expected);
+            await context.close();
+        });
+    });
+}
+
+// A file of the game that came but will not run. The browser may keep it as the server said it
+// could, for an hour, so a plain reload would run it again.
+const k_empty_module = Buffer.from([0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00]);
+for (const [file, what, bytes] of [
+    ["runes.wasm", "of wrong bytes", Buffer.from("not a WebAssembly module\n")],
+    ["runes.wasm", "of another build (no exports the loader knows)", k_empty_module],
+    ["runes.js", "that is not JavaScript", Buffer.from("export default function (\n")],
+]) {
+    describe(`the page with a ${file} ${what}`, { skip: k_missing ?? false }, () => {
+        const dir = copy_of_site();
+        const site = use_browser({ site: dir, headers: { "Cache-Control": "max-age=3600" } });
+
+        test("says that its files are damaged or of two builds, and its button fetches them again", async () => {
+            const good = readFileSync(join(dir, file));
+            writeFileSync(join(dir, file), bytes);
+            const context = await site.browser.newContext();
+            const page = await context.newPage();
+            await page.goto(site.url(`clock=${k_clock}`));
+            const shown = await settled(page);
+            assert.equal(shown.line, "Rune Orvex could not start: its files are damaged or come from two different " +
+                                     "builds of the game. Reload the page to fetch them again.");
+            assert.deepEqual([shown.retry, shown.canvas], [true, false]);
+            writeFileSync(join(dir, file), good);
+            await Promise.all([page.waitForEvent("load"), page.click("#retry")]);
+            await title_shown(page);
             await context.close();
         });
     });

@@ -71,12 +71,12 @@ export function copy_of_site(...missing) {
 
 // A served site and one browser for the tests of one describe; open_page gives each test a
 // context of its own, so no test sees another's service worker or cache. options: site, the
-// folder to serve; launch, chromium's options or an async function that makes them (and
-// `stop`, called when the browser has gone).
+// folder to serve; headers, the server's for every file; launch, chromium's options or an async
+// function that makes them (and `stop`, called when the browser has gone).
 export function use_browser(options = {}) {
     const handle = { server: null, browser: null };
     before(async () => {
-        handle.server = await start_server(options.site ?? k_site);
+        handle.server = await start_server(options.site ?? k_site, options.headers);
         const launch = typeof options.launch === "function" ? await options.launch() : options.launch;
         handle.browser = await launch_chromium(k_chromium, launch);
     });

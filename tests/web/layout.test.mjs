@@ -1,7 +1,9 @@
 // The picture on the page at every size of the shared table of layouts (the one the window and
 // the snapshots are held to), in chromium at device-pixel ratios that give those sizes: the
-// canvas covers the window in its device pixels, its pixels are exactly the headless snapshot
-// of that size, and the screen shows them unchanged. Skips without a chromium.
+// canvas covers the window in its device pixels (but for the one line under it that a window with
+// no room beside or under the picture gives to the text about the game), its pixels are exactly
+// the headless snapshot of its size, and the screen shows them unchanged, the text never over the
+// picture. Skips without a chromium.
 import assert from "node:assert/strict";
 import { createHash } from "node:crypto";
 import { readFileSync } from "node:fs";
@@ -36,19 +38,42 @@ function sha256(bytes) {
     return createHash("sha256").update(bytes).digest("hex");
 }
 
-// The canvas in device pixels, and the SHA-256 of its pixels as RGB.
+// The canvas and the text about the game in device pixels (the text as [left, top, right,
+// bottom], null where there is none), and the SHA-256 of the canvas' pixels as RGB.
 function canvas_in_page() {
     const canvas = document.getElementById("screen");
     const box = canvas.getBoundingClientRect();
+    const about = document.getElementById("about").getBoundingClientRect();
     const scale = window.devicePixelRatio;
+    const device = (values) => values.map((v) => Math.round(v * scale * 100) / 100);
     const rgba = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
     const rgb = new Uint8Array((rgba.length / 4) * 3);
     for (let from = 0, to = 0; from < rgba.length; from += 4, to += 3) rgb.set(rgba.subarray(from, from + 3), to);
     return crypto.subtle.digest("SHA-256", rgb).then((digest) => ({
-        box: [box.left, box.top, box.width * scale, box.height * scale].map((v) => Math.round(v * 100) / 100),
+        box: device([box.left, box.top, box.width, box.height]),
+        about: about.width > 0 ? device([about.left, about.top, about.right, about.bottom]) : null,
         backing: [canvas.width, canvas.height],
         digest: [...new Uint8Array(digest)].map((b) => b.toString(16).padStart(2, "0")).join(""),
     }));
+}
+
+// Whether two boxes [left, top, right, bottom] overlap.
+function overlap(a, b) {
+    return a[0] < b[2] && b[0] < a[2] && a[1] < b[3] && b[1] < a[3];
+}
+
+// The pixels of the screen's RGB, `width` wide, that differ from the picture's (as wide, and as
+// high as the canvas), leaving out those in the box `skip`.
+function differing_pixels(screen, picture, width, height, skip) {
+    let count = 0;
+    for (let y = 0; y < height; ++y) {
+        for (let x = 0; x < width; ++x) {
+            if (skip && x >= skip[0] && x < skip[2] && y >= skip[1] && y < skip[3]) continue;
+            const at = (y * width + x) * 3;
+            if (screen[at] !== picture[at] || screen[at + 1] !== picture[at + 1] || screen[at + 2] !== picture[at + 2]) ++count;
+        }
+    }
+    return count;
 }
 
 describe("the picture on the page at every size of the shared table", { skip: k_missing ?? false }, () => {
@@ -59,19 +84,31 @@ describe("the picture on the page at every size of the shared table", { skip: k_
         const scale = ratio_for(width, height);
         const what = `${width}x${height}${square ? " square" : ""} (${width / scale} x ${height / scale} at ${scale})`;
         test(what, async () => {
-            const options = ["--snapshot-size", `${width}x${height}`, ...(square ? ["--square-pixels"] : [])];
-            const [title] = headless_pictures("", ...options).pictures;
             const { context, page } = await open_page(site, `clock=${k_clock}${square ? "&square" : ""}`,
                                                       { viewport: { width: width / scale, height: height / scale }, deviceScaleFactor: scale });
             await title_shown(page);
             const shown = await page.evaluate(canvas_in_page);
-            assert.deepEqual(shown.box, [0, 0, width, height], "the canvas covers the window");
-            assert.deepEqual(shown.backing, [width, height], "the canvas has a pixel for each device pixel");
-            assert.equal(shown.digest, sha256(title), "the canvas shows the headless snapshot of that size");
+            const canvas_height = shown.box[3];
+            assert.deepEqual(shown.box.slice(0, 3), [0, 0, width], "the canvas starts at the window's corner, as wide as it");
+            if (canvas_height < height) {
+                assert.ok(shown.about && shown.about[1] >= canvas_height && shown.about[3] <= height &&
+                          height - canvas_height <= shown.about[3] - shown.about[1],
+                          `the canvas gives up no more than the line of text under it (${JSON.stringify(shown)})`);
+            } else {
+                assert.equal(canvas_height, height, "the canvas covers the window");
+                if (shown.about) {
+                    const { x, y, width: w, height: h } = record.place;
+                    assert.ok(!overlap(shown.about, [x, y, x + w, y + h]), `the text is beside or under the picture (${shown.about})`);
+                }
+            }
+            assert.deepEqual(shown.backing, [width, canvas_height], "the canvas has a pixel for each device pixel");
+            const options = ["--snapshot-size", `${width}x${canvas_height}`, ...(square ? ["--square-pixels"] : [])];
+            const [title] = headless_pictures("", ...options).pictures;
+            assert.equal(shown.digest, sha256(title), "the canvas shows the headless snapshot of its size");
             if (width * height <= 1920 * 1080) {
-                const screen = read_png(await page.screenshot({ scale: "device" }));
-                assert.equal(sha256(Buffer.from(rgb_of(screen))),
-                             sha256(title), "the screen shows the canvas' pixels unchanged");
+                const screen = rgb_of(read_png(await page.screenshot({ scale: "device" })));
+                assert.equal(differing_pixels(screen, title, width, canvas_height, shown.about), 0,
+                             "the screen shows the canvas' pixels unchanged, but for the text beside or under the picture");
             }
             await context.close();
         });
@@ -80,12 +117,14 @@ describe("the picture on the page at every size of the shared table", { skip: k_
     test("the picture follows the window as it changes size", async () => {
         const { context, page } = await open_page(site, `clock=${k_clock}`);
         for (const [width, height] of [[800, 600], [1000, 500], [500, 700]]) {
-            const [title] = headless_pictures("", "--snapshot-size", `${width}x${height}`).pictures;
             await page.setViewportSize({ width, height });
-            await page.waitForFunction(([w, h]) => {
+            // The canvas as wide as the window and as high as the stage, which may give a line to the text.
+            await page.waitForFunction((w) => {
                 const canvas = document.getElementById("screen");
-                return canvas.width === w && canvas.height === h;
-            }, [width, height]);
+                return canvas.width === w && canvas.height === Math.round(canvas.getBoundingClientRect().height);
+            }, width);
+            const [canvas_width, canvas_height] = (await page.evaluate(canvas_in_page)).backing;
+            const [title] = headless_pictures("", "--snapshot-size", `${canvas_width}x${canvas_height}`).pictures;
             assert.equal((await page.evaluate(canvas_in_page)).digest, sha256(title), `${width} x ${height}`);
         }
         await context.close();

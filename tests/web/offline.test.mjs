@@ -1,8 +1,9 @@
 // The page as an installable app: its manifest and icons, and its service worker, which keeps
-// the game's files so that it plays with no network after the first visit, and brings a new
-// build in on the next visit. Skips without a chromium.
+// the game's files so that it plays with no network after the first visit, and keeps a new build
+// for the visit after the one that finds it. Skips without a chromium.
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
+import { createHash } from "node:crypto";
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -10,21 +11,36 @@ import { describe, test } from "node:test";
 
 import {
     copy_of_site, expect_picture, headless_pictures, k_clock, k_missing, k_root, k_site, open_page,
-    required_in_ci, use_browser,
+    required_in_ci, title_shown, use_browser,
 } from "./harness.mjs";
 import { read_png } from "./png.mjs";
+import { site_files } from "./static_server.mjs";
 
 const k_icon_maker = join(k_root, "build/tools/runes-make-icon");
+const k_new_title = "Rune Orvex, the new build";
 
-// The same site with another title, and a worker that names another cache, as a new build has.
-function deploy_new_build(dir) {
-    const edit = (file, from, to) => {
-        const text = readFileSync(join(dir, file), "utf8");
-        assert.ok(from.test(text), `${file} has ${from}`);
-        writeFileSync(join(dir, file), text.replace(from, to));
-    };
-    edit("index.html", /<title>Rune Orvex<\/title>/, "<title>Rune Orvex, the new build</title>");
-    edit("sw.js", /runes-[0-9a-f]{16}/, "runes-0123456789abcdef");
+function sha256(bytes) {
+    return createHash("sha256").update(bytes).digest("hex");
+}
+
+// A new build over the site in `dir`, as a host deploys one: the page with another title, the
+// files in `changes` (name: bytes) replaced, and a worker that names another cache and the new
+// files' digests (or, with `worker_first`, the digests of files that are not there yet).
+function deploy_new_build(dir, changes = {}, { worker_first = false } = {}) {
+    const page = readFileSync(join(dir, "index.html"), "utf8");
+    assert.ok(page.includes("<title>Rune Orvex</title>"), "the page has its title");
+    const files = { "index.html": Buffer.from(page.replace("<title>Rune Orvex</title>", `<title>${k_new_title}</title>`)),
+                    ...changes };
+    let worker = readFileSync(join(dir, "sw.js"), "utf8");
+    assert.match(worker, /runes-[0-9a-f]{16}/);
+    worker = worker.replace(/runes-[0-9a-f]{16}/, "runes-0123456789abcdef");
+    for (const [file, bytes] of Object.entries(files)) {
+        const digest = sha256(readFileSync(join(dir, file)));
+        assert.ok(worker.includes(digest), `sw.js has the digest of ${file}`);
+        worker = worker.replace(digest, sha256(bytes));
+        if (!worker_first) writeFileSync(join(dir, file), bytes);
+    }
+    writeFileSync(join(dir, "sw.js"), worker);
 }
 
 // Records the title of every document whose game starts in the context, in order.
@@ -43,8 +59,36 @@ async function record_starts(context) {
     return started;
 }
 
-function controlled(page) {
-    return page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 10000 });
+// The worker is in charge: the next visit plays what it keeps.
+function kept(page) {
+    return page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
+}
+
+// Waits until the registration has a new build's worker waiting, which means it has kept it.
+async function newer_build_kept(page) {
+    const waiting = () => page.evaluate(async () => Boolean((await navigator.serviceWorker.getRegistration())?.waiting));
+    for (let tries = 0; tries < 100; ++tries) {
+        if (await waiting()) return;
+        await page.waitForTimeout(100);
+    }
+    assert.fail("the new build's worker never came to wait");
+}
+
+// The SHA-256 of each file in each of the page's caches, by cache and file.
+function kept_digests(page) {
+    return page.evaluate(async () => {
+        const hex = (buffer) => Array.from(new Uint8Array(buffer), (byte) => byte.toString(16).padStart(2, "0")).join("");
+        const result = {};
+        for (const name of await caches.keys()) {
+            const cache = await caches.open(name);
+            result[name] = {};
+            for (const request of await cache.keys()) {
+                const bytes = await (await cache.match(request)).arrayBuffer();
+                result[name][new URL(request.url).pathname.slice(1)] = hex(await crypto.subtle.digest("SHA-256", bytes));
+            }
+        }
+        return result;
+    });
 }
 
 describe("the page installed and offline", { skip: k_missing ?? false }, () => {
@@ -54,8 +98,7 @@ describe("the page installed and offline", { skip: k_missing ?? false }, () => {
         const { pictures } = headless_pictures("  ");
         const { context, page, errors } = await open_page(site, `clock=${k_clock}&square`);
         await expect_picture(page, pictures[0], "the title page, online");
-        await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 10000 });
-        await page.evaluate(() => navigator.serviceWorker.ready);
+        await kept(page);
         const asked_online = site.server.requests.length;
         await context.setOffline(true);
         await page.reload();
@@ -71,7 +114,7 @@ describe("the page installed and offline", { skip: k_missing ?? false }, () => {
 
     test("only the game's own files come from the kept build; any other address goes to the server", async () => {
         const { context, page } = await open_page(site, `clock=${k_clock}`);
-        await controlled(page);
+        await kept(page);
         const missing = await page.goto(new URL("missing.html", site.url()).href);
         assert.deepEqual([missing.status(), await missing.text()], [404, "Not found\n"]);
         assert.equal(await page.evaluate(() => fetch("missing.js").then((response) => response.status)), 404);
@@ -118,29 +161,102 @@ describe("the page installed and offline", { skip: k_missing ?? false }, () => {
     });
 });
 
+describe("the first visit", { skip: k_missing ?? false }, () => {
+    const dir = copy_of_site();
+    const site = use_browser({ site: dir });
+
+    test("asks the server for each file once, and the worker keeps only this build's files", async () => {
+        const context = await site.browser.newContext({ viewport: { width: 640, height: 350 } });
+        const page = await context.newPage();
+        // The browser's cache holds another build's icon, which the page itself never loads.
+        await page.goto(new URL("missing.html", site.url()).href);
+        await page.evaluate(() => fetch("icons/runes-512.png").then((response) => response.arrayBuffer()));
+        const other_icon = readFileSync(join(dir, "icons/runes-192.png"));
+        deploy_new_build(dir, { "icons/runes-512.png": other_icon });
+        const asked_before = site.server.requests.length;
+        await page.goto(site.url(`clock=${k_clock}`));
+        await title_shown(page);
+        await kept(page);
+        const asked = {};
+        for (const path of site.server.requests.slice(asked_before)) {
+            const file = path === "/" ? "index.html" : path.slice(1);
+            asked[file] = (asked[file] ?? 0) + 1;
+        }
+        const files = site_files(dir).filter((file) => file !== "sw.js");
+        assert.deepEqual(Object.keys(await kept_digests(page)).sort(), ["runes-0123456789abcdef", "runes-newest"]);
+        assert.deepEqual(asked, Object.fromEntries([...files, "sw.js"].map((file) => [file, 1])), "each file asked for once");
+        assert.deepEqual((await kept_digests(page))["runes-0123456789abcdef"],
+                         Object.fromEntries(files.map((file) => [file, sha256(readFileSync(join(dir, file)))])),
+                         "the cache holds every file of this build, the icon too");
+        await context.close();
+    });
+});
+
+describe("a server with a new worker but not yet all of its files", { skip: k_missing ?? false }, () => {
+    const dir = copy_of_site();
+    const site = use_browser({ site: dir });
+
+    test("keeps nothing, and the page plays from the network", async () => {
+        deploy_new_build(dir, { "runes.wasm": Buffer.from("not yet uploaded") }, { worker_first: true });
+        const { context, page } = await open_page(site, `clock=${k_clock}`);
+        await title_shown(page);
+        const outcome = await page.evaluate(() => navigator.serviceWorker.register("sw.js").then((registration) => {
+            const worker = registration.installing ?? registration.waiting ?? registration.active;
+            return worker.state === "redundant" || worker.state === "activated" ? worker.state : new Promise((resolve) => {
+                worker.addEventListener("statechange", () => {
+                    if (worker.state === "redundant" || worker.state === "activated") resolve(worker.state);
+                });
+            });
+        }));
+        assert.equal(outcome, "redundant", "the worker's install failed");
+        assert.deepEqual(await page.evaluate(() => caches.keys()), [], "no cache kept");
+        await page.reload();
+        await title_shown(page);
+        assert.equal(await page.evaluate(() => navigator.serviceWorker.controller), null);
+        await context.close();
+    });
+});
+
 describe("a new build of the site", { skip: k_missing ?? false }, () => {
     const dir = copy_of_site();
     const site = use_browser({ site: dir });
 
-    test("is what the next visit plays: its worker takes over before the kept build has started", async () => {
+    test("is found while the kept build plays at once, and played by every page opened after, none of them with files of two builds", async () => {
         const context = await site.browser.newContext({ viewport: { width: 640, height: 350 } });
         const started = await record_starts(context);
-        const first = await context.newPage();
-        await first.goto(site.url(`clock=${k_clock}`));
-        await controlled(first);
-        await first.close();
+        const visit = async () => {
+            const page = await context.newPage();
+            await page.goto(site.url(`clock=${k_clock}`));
+            await title_shown(page);
+            return page;
+        };
+        const page_of = (page) => page.evaluate(() => fetch("index.html").then((response) => response.text()))
+            .then((text) => /<title>(.*)<\/title>/.exec(text)[1]);
+        await kept(await visit());
+        await context.pages()[0].close();
         deploy_new_build(dir);
 
-        const next = await context.newPage();
-        await next.goto(site.url(`clock=${k_clock}`));
-        await next.waitForFunction(() => document.title.includes("new build") &&
-                                   performance.getEntriesByName("runes title shown").length > 0, null, { timeout: 10000 });
-        assert.deepEqual(started, ["Rune Orvex", "Rune Orvex, the new build"], "the kept build never started");
-        assert.deepEqual(await next.evaluate(() => caches.keys()), ["runes-0123456789abcdef"], "the old build's cache is gone");
+        const playing = await visit();
+        assert.deepEqual(started, ["Rune Orvex", "Rune Orvex"], "the kept build played without waiting");
+        await newer_build_kept(playing);
+        const second = await visit();
+        assert.equal(started.at(-1), k_new_title, "a page opened next plays the new build");
+        assert.deepEqual([await page_of(playing), await page_of(second)], ["Rune Orvex", k_new_title],
+                         "each page gets the files of its own build");
+        await playing.reload();
+        await title_shown(playing);
+        assert.equal(started.at(-1), k_new_title, "so does the page loaded again");
+
+        // Once no page of the old worker is open, the new one takes charge and the old build goes.
+        await Promise.all(context.pages().map((page) => page.close()));
+        const after = await visit();
+        await after.waitForFunction(() => navigator.serviceWorker.controller !== null);
+        assert.deepEqual((await after.evaluate(() => caches.keys())).filter((name) => name !== "runes-newest"),
+                         ["runes-0123456789abcdef"], "the old build's cache is gone");
         await context.setOffline(true);
-        await next.reload();
-        await next.waitForFunction(() => performance.getEntriesByName("runes title shown").length > 0);
-        assert.equal(await next.title(), "Rune Orvex, the new build", "offline, the new build plays");
+        await after.reload();
+        await title_shown(after);
+        assert.equal(await after.title(), k_new_title, "offline, the new build plays");
         await context.close();
     });
 });

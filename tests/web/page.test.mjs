@@ -7,7 +7,7 @@ import { describe, test } from "node:test";
 
 import {
     expect_picture, headless_pictures, k_clock, k_missing, k_whole_game, key_name, open_page, rgb_of,
-    screen_text, use_browser, whole_game_pictures,
+    screen_text, title_shown, use_browser, whole_game_pictures,
 } from "./harness.mjs";
 import { read_png } from "./png.mjs";
 
@@ -87,6 +87,21 @@ describe("the page in a browser", { skip: k_missing ?? false }, () => {
         await page.keyboard.press("Space");
         await expect_picture(page, pictures[2], "the menu: Ctrl+S was no key");
         await context.close();
+    });
+
+    test("a desktop page names the game, its keys and Ctrl+S beside or under the picture, and links its documentation; a phone's has its keys instead", async () => {
+        const { context, page } = await open_page(site, `clock=${k_clock}`, { viewport: { width: 1280, height: 800 } });
+        await title_shown(page);
+        assert.equal(await page.isVisible("#about"), true);
+        assert.match(await page.textContent("#about"), /^Rune Orvex .*Any key.*1–7.*Ctrl\+S: save the picture.*Help$/s);
+        const docs = await page.request.get(new URL(await page.getAttribute("#about a", "href"), site.url()).href);
+        assert.equal(docs.headers()["content-type"], "text/plain; charset=utf-8");
+        assert.match(await docs.text(), /^# Playing in a browser\n/);
+        await context.close();
+        const phone = await open_page(site, `clock=${k_clock}`, { viewport: { width: 844, height: 390 }, isMobile: true, hasTouch: true });
+        await title_shown(phone.page);
+        assert.equal(await phone.page.isVisible("#about"), false);
+        await phone.context.close();
     });
 
     test("a malformed clock in the address is named on the page in its own words and nothing starts", async () => {

@@ -1,7 +1,7 @@
 // A static file server on localhost for the built page, as any web host would serve it.
-// Used by the browser tests and the measurements; start_server(dir) -> {url, requests, close()},
-// where requests lists the paths asked for so far.
-import { createReadStream, statSync } from "node:fs";
+// Used by the browser tests and the measurements; start_server(dir, headers) -> {url, requests,
+// close()}, where requests lists the paths asked for so far and headers go with every file.
+import { createReadStream, readdirSync, statSync } from "node:fs";
 import { createServer } from "node:http";
 import { extname, join, normalize } from "node:path";
 
@@ -12,9 +12,16 @@ const k_types = new Map([
     [".wasm", "application/wasm"],
     [".webmanifest", "application/manifest+json"],
     [".png", "image/png"],
+    [".txt", "text/plain; charset=utf-8"],
 ]);
 
-export function start_server(root) {
+// The site's files, those in its folders too, as paths from the site.
+export function site_files(root, folder = "") {
+    return readdirSync(join(root, folder), { withFileTypes: true }).flatMap((entry) =>
+        entry.isDirectory() ? site_files(root, join(folder, entry.name)) : [join(folder, entry.name)]).sort();
+}
+
+export function start_server(root, headers = {}) {
     const requests = [];
     const server = createServer((request, response) => {
         const path = normalize(decodeURIComponent(new URL(request.url, "http://localhost").pathname));
@@ -30,7 +37,7 @@ export function start_server(root) {
             response.writeHead(404, { "Content-Type": "text/plain; charset=utf-8" }).end("Not found\n");
             return;
         }
-        response.writeHead(200, { "Content-Type": k_types.get(extname(file)) ?? "application/octet-stream" });
+        response.writeHead(200, { "Content-Type": k_types.get(extname(file)) ?? "application/octet-stream", ...headers });
         createReadStream(file).pipe(response);
     });
     return new Promise((resolve) => {

@@ -1,7 +1,9 @@
-// The POSIX system's entry: its services, its platforms (the terminal, and the window when its
-// module is installed) and main, around shell's portable run.
+// The POSIX system's entry: its services, its platforms (the terminal, plain text, and the
+// window when its module is installed) and main, around shell's portable run.
 #include <cstddef>
+#include <cstdlib>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -9,8 +11,10 @@
 #include "platform/posix/posix_services.hpp"
 #include "platform/posix/snapshot_folder.hpp"
 #include "platform/posix/standard_output.hpp"
+#include "platform/posix/text_streams.hpp"
 #include "platform/posix/window_loader.hpp"
 #include "platform/terminal/terminal.hpp"
+#include "platform/text/text_platform.hpp"
 #include "shell/run.hpp"
 #include "text/printable.hpp"
 
@@ -26,18 +30,44 @@ std::unique_ptr<Platform> make_terminal_platform(Options const& options, Clock c
                                               options.idle_exit);
 }
 
+std::unique_ptr<Platform> make_text_platform(Options const& options, Clock clock) {
+    return std::make_unique<TextPlatform>(std::make_unique<PosixTextStreams>(), clock,
+                                          options.idle_exit);
+}
+
+std::optional<std::string> variable(char const* name) {
+    char const* const value = std::getenv(name);
+    return value ? std::optional<std::string>(value) : std::nullopt;
+}
+
+// Why plain runes did not open the window, where one was to be had, and where it played instead.
+struct WhyNotTheWindow {
+    std::string why;
+    char const* played_in = "the terminal";
+};
+
 // No platform named: the window when it is installed and a display can be reached, else this
-// terminal; then `why_not` says why the window did not open, where one was to be had.
+// terminal, or plain lines where the terminal cannot show the picture.
 std::unique_ptr<Platform> make_automatic_platform(Options const& options, Clock clock,
-                                                  std::string& why_not) {
+                                                  WhyNotTheWindow& not_the_window) {
+    std::string& why_not = not_the_window.why;
     if (std::unique_ptr<Platform> window =
             load_window_platform_if_any(window_settings(options), clock, why_not))
         return window;
+    std::optional<std::string> const text_why = why_text_mode(
+        {variable("TERM"), variable("INSIDE_EMACS").has_value(), standard_input_is_terminal(),
+         standard_output_is_terminal()});
+    if (text_why) {
+        report(text_mode_chosen(*text_why));
+        not_the_window.played_in = "plain lines";
+        return make_text_platform(options, clock);
+    }
     if (standard_streams_are_terminals()) return make_terminal_platform(options, clock);
     std::string const why = why_not.empty() ? "no display or" : why_not + ", and no";
     why_not.clear();
     throw PlatformExit(ExitStatus::platform_failed,
-                       why + " terminal to play on; try 'runes --headless --keys SCRIPT'");
+                       why + " terminal to play on; try 'runes --text' or 'runes --headless "
+                             "--keys SCRIPT'");
 }
 
 class PosixSystem final : public System {
@@ -49,7 +79,8 @@ public:
             return load_window_platform(window_settings(options), clock);
         if (options.platform == PlatformChoice::terminal)
             return make_terminal_platform(options, clock);
-        return make_automatic_platform(options, clock, m_why_not_the_window);
+        if (options.platform == PlatformChoice::text) return make_text_platform(options, clock);
+        return make_automatic_platform(options, clock, m_not_the_window);
     }
 
     std::unique_ptr<KeySource> open_key_file(std::string const& name) override {
@@ -64,14 +95,16 @@ public:
     void tell(std::string const& message) override { report(message); }
     std::string show(std::string const& text) override { return write_standard_output(text); }
 
-    // Once the game is over and the terminal given back: why plain runes played in it.
+    // Once the game is over and the terminal given back: why plain runes played there.
     void tell_why_not_the_window() {
-        if (!m_why_not_the_window.empty()) tell("played in the terminal: " + m_why_not_the_window);
+        if (!m_not_the_window.why.empty())
+            tell(std::string("played in ") + m_not_the_window.played_in + ": " +
+                 m_not_the_window.why);
     }
 
 private:
     PosixServices m_services;
-    std::string m_why_not_the_window;
+    WhyNotTheWindow m_not_the_window;
 };
 
 }  // namespace

@@ -17,6 +17,7 @@
 
 #include "display/platform.hpp"
 #include "platform/posix/png.hpp"
+#include "platform/posix/shared_folder.hpp"
 #include "platform/posix/snapshot_signals.hpp"
 #include "text/printable.hpp"
 
@@ -51,16 +52,8 @@ std::string reason() {
     return std::strerror(errno);
 }
 
-// The kernel's own rule for a link in a shared folder (fs.protected_symlinks), which a machine
-// may have turned off: in a sticky folder that everyone may write, follow only a link that is
-// ours or the folder owner's, as anyone else could have put it there to point us anywhere.
-bool may_follow(struct stat const& shared, struct stat const& link) {
-    bool const open_to_all = (shared.st_mode & S_ISVTX) != 0 && (shared.st_mode & S_IWOTH) != 0;
-    return !open_to_all || link.st_uid == ::geteuid() || link.st_uid == shared.st_uid;
-}
-
 // Opens the folder `last` in the open folder `parent`, creating it if missing: a link there is
-// followed only when may_follow allows it.
+// followed only when may_follow_link allows it.
 UniqueFd open_last(int parent, std::string const& last, std::string const& quoted,
                    fs::path const& parent_path) {
     if (::mkdirat(parent, last.c_str(), 0777) != 0 && errno != EEXIST)
@@ -74,7 +67,7 @@ UniqueFd open_last(int parent, std::string const& last, std::string const& quote
     if (::fstatat(parent, last.c_str(), &link, AT_SYMLINK_NOFOLLOW) != 0 ||
         !S_ISLNK(link.st_mode) || ::fstat(parent, &shared) != 0)
         fail("cannot create snapshot folder " + quoted + ": " + std::strerror(refused));
-    if (!may_follow(shared, link))
+    if (!may_follow_link(shared, link))
         fail("the snapshot folder " + quoted + " is a link that another user put in the shared " +
              "folder " + quote(parent_path.string()) + "; it is not followed");
     folder = UniqueFd(::openat(parent, last.c_str(), flags));

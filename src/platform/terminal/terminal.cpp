@@ -31,7 +31,7 @@ constexpr std::array k_work_signals = {SIGWINCH, SIGCONT, SIGTSTP};
 
 // A lone Esc is told from the start of a key's escape sequence by this pause.
 constexpr int k_escape_timeout_ms = 50;
-// How long a terminal has to answer whether it speaks UTF-8, and to take the last bytes when
+// How long a terminal has to answer the questions of the start, and to take the last bytes when
 // the game ends; a stuck terminal gets no more.
 constexpr auto k_answer_patience = 500ms;
 constexpr auto k_farewell_patience = 300ms;
@@ -148,18 +148,20 @@ void TerminalPlatform::take_terminal() {
     m_hold = Hold::taken;
     m_faults.arm({m_output.fd(), k_leave_sequences, m_input, *m_saved_modes});
     write_picture_bytes(std::string(k_enter_sequences));
-    if (first_time && m_traits.encoding == Encoding::ask_the_terminal) ask_for_encoding();
+    if (first_time) ask_the_terminal();
     query_size();
     redraw_everything();
 }
 
-// Keys typed while the terminal answers stay keys, in the order typed.
-void TerminalPlatform::ask_for_encoding() {
-    write_picture_bytes(std::string(k_encoding_question));
+// What the environment left open, the encoding and the colours, asked in one write and answered
+// within one wait. Keys typed while the terminal answers stay keys, in the order typed.
+void TerminalPlatform::ask_the_terminal() {
+    std::string const questions = start_up_questions(m_traits);
+    if (questions.empty()) return;
+    write_picture_bytes(questions);
     std::string answer;
-    std::optional<CursorReport> report;
     auto const deadline = std::chrono::steady_clock::now() + k_answer_patience;
-    while (!report) {
+    while (!holds_the_last_answer(answer)) {
         auto const left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) break;
@@ -172,14 +174,18 @@ void TerminalPlatform::ask_for_encoding() {
         ssize_t const count = read(m_input, bytes.data(), bytes.size());
         if (count <= 0) break;
         answer.append(bytes.data(), static_cast<std::size_t>(count));
-        report = find_cursor_report(answer);
     }
-    m_traits.encoding = encoding_from_answer(report);
-    m_answer_outstanding = !report;
+    bool const encoding_asked = m_traits.encoding == Encoding::ask_the_terminal;
+    TerminalAnswers const answers = take_answers(answer, encoding_asked);
+    if (encoding_asked) {
+        m_traits.encoding = encoding_from_answer(answers.cursor);
+        m_answer_outstanding = !answers.cursor;
+    }
+    if (answers.colours) m_traits.colours = std::max(m_traits.colours, *answers.colours);
     m_decoder = KeyDecoder(input_encoding(m_traits));
     m_refused = KeyDecoder(input_encoding(m_traits));
     m_reader = PictureReader(character_set(m_traits));
-    if (report) answer.erase(report->begin, report->end - report->begin);
+    m_encoder = PictureEncoder(m_traits.colours);
     m_decoder.feed(std::span(reinterpret_cast<std::uint8_t const*>(answer.data()), answer.size()));
 }
 

@@ -48,7 +48,7 @@ private:
     enum class Hold { not_yet, taken, stopped, released };
 
     void take_terminal();
-    void ask_for_encoding();
+    void ask_the_terminal();
     void release_terminal(Hold next = Hold::released);
     void collect_signals();
     void process_signals();

@@ -97,10 +97,85 @@ TerminalCell PictureReader::read_cell(Screen const& screen, Cell cell,
             return {static_cast<char32_t>(content.character),
                     colours[static_cast<std::size_t>(content.colour)], background};
         case CellKind::graphics:
+            if (!reading.one_colour)
+                if (std::optional<TerminalCell> const lines =
+                        lines_over_fill(screen, cell, colours))
+                    return *lines;
             return {graphics_character(reading.ink),
                     colours[static_cast<std::size_t>(content.colour)], background};
     }
     return {U' ', background, background};
+}
+
+namespace {
+
+// Whether the attribute's pixels in the cell are a piece of a fill: a solid rectangle, part of a
+// patch of 3 x 3 pixels or more, its neighbours' edges taken in. A line is one pixel wide, and a
+// letter that a dot was drawn over is no rectangle, so only a fill is both, even a fill whose
+// part in this cell is a one-pixel sliver along its edge.
+bool is_a_fill(Screen const& screen, Cell cell, std::size_t attribute) {
+    int const left = (cell.column - 1) * k_cell_width;
+    int const top = (cell.row - 1) * k_cell_height;
+    auto is = [&](int x, int y) {
+        return x >= 0 && x < k_screen_width && y >= 0 && y < k_screen_height &&
+               static_cast<std::size_t>(screen.attribute({x, y})) == attribute;
+    };
+    int count = 0, first_x = k_cell_width, last_x = -1, first_y = k_cell_height, last_y = -1;
+    for (int y = 0; y < k_cell_height; ++y)
+        for (int x = 0; x < k_cell_width; ++x)
+            if (is(left + x, top + y)) {
+                ++count;
+                first_x = std::min(first_x, x);
+                last_x = std::max(last_x, x);
+                first_y = std::min(first_y, y);
+                last_y = std::max(last_y, y);
+            }
+    if (count == 0 || count != (last_x - first_x + 1) * (last_y - first_y + 1)) return false;
+    auto solid = [&](int x0, int y0) {
+        for (int y = y0; y < y0 + 3; ++y)
+            for (int x = x0; x < x0 + 3; ++x)
+                if (!is(x, y)) return false;
+        return true;
+    };
+    for (int y = top - 2; y < top + k_cell_height; ++y)
+        for (int x = left - 2; x < left + k_cell_width; ++x)
+            if (solid(x, y)) return true;
+    return false;
+}
+
+}  // namespace
+
+// A cell where a fill meets lines of other colours, as a reading frame's fill meets the box
+// around it: the lines are drawn in their colour, so that no fill covers a box's outline. Braille
+// dots stand where their pixels do, so the fill is their background where it covers most of the
+// cell; a stand-in's lines stand in the cell's middle, and a fill behind them would spill out of
+// the box, so there the fill gives way to the screen's background.
+std::optional<TerminalCell> PictureReader::lines_over_fill(Screen const& screen, Cell cell,
+                                                           PaletteColours const& colours) const {
+    int const left = (cell.column - 1) * k_cell_width;
+    int const top = (cell.row - 1) * k_cell_height;
+    std::array<int, k_palette_size> uses{};
+    for (int y = 0; y < k_cell_height; ++y)
+        for (int x = 0; x < k_cell_width; ++x)
+            ++uses[static_cast<std::size_t>(screen.attribute({left + x, top + y}))];
+    std::optional<std::size_t> fill;
+    for (std::size_t attribute = 1; attribute < k_palette_size; ++attribute)
+        if (uses[attribute] > 0 && (!fill || uses[attribute] > uses[*fill]) &&
+            is_a_fill(screen, cell, attribute))
+            fill = attribute;
+    if (!fill) return std::nullopt;
+    Glyph lines{};
+    std::size_t line_colour = 0;
+    for (int y = 0; y < k_cell_height; ++y)
+        for (int x = 0; x < k_cell_width; ++x) {
+            auto const attribute = static_cast<std::size_t>(screen.attribute({left + x, top + y}));
+            if (attribute == 0 || attribute == *fill) continue;
+            lines[static_cast<std::size_t>(y)] |= static_cast<std::uint8_t>(0x80 >> x);
+            if (line_colour == 0 || uses[attribute] > uses[line_colour]) line_colour = attribute;
+        }
+    bool const mostly_fill = !m_stand_ins && 2 * uses[*fill] > k_cell_width * k_cell_height;
+    return TerminalCell{graphics_character(lines), colours[line_colour],
+                        mostly_fill ? colours[*fill] : colours[0]};
 }
 
 // The two cells' 28 pixel rows as one cell; for stand-ins, pairs of rows are taken together.

@@ -110,6 +110,8 @@ public:
 private:
     using PaletteColours = std::array<DisplayColour, k_palette_size>;
     TerminalCell read_cell(Screen const& screen, Cell cell, PaletteColours const& colours) const;
+    std::optional<TerminalCell> lines_over_fill(Screen const& screen, Cell cell,
+                                                PaletteColours const& colours) const;
     TerminalCell folded_cell(Screen const& screen, int column, PaletteColours const& colours) const;
     char32_t graphics_character(Glyph const& ink) const;
 

@@ -1,7 +1,8 @@
 // What a terminal can show, from its environment (TERM, COLORTERM, NO_COLOR, the locale, the
-// variables some terminals set of their own) and, where the locale does not say, from the
-// terminal itself: the answer to a cursor position
-// request after one multi-byte character. Used by terminal.* and the POSIX entry file.
+// variables some terminals set of their own) and, where that does not say it all, from the
+// terminal itself: its name, its identity and a 24-bit colour read back for the colours, a
+// cursor position request after one multi-byte character for UTF-8. Used by terminal.* and the
+// POSIX entry file.
 #pragma once
 
 #include <cstddef>
@@ -21,10 +22,16 @@ enum class Encoding { utf8, single_byte, ask_the_terminal };
 // What the terminal's font draws beyond ASCII when it speaks UTF-8.
 enum class TerminalFont { braille, console };
 
+// What the terminal is asked of its colours: nothing (the environment says 24-bit, or no colour,
+// or it is the Linux console), its name and identity, and also a 24-bit colour read back, which
+// GNU screen would hand as text to the terminal outside it.
+enum class ColourQuestions { none, identity, identity_and_read_back };
+
 struct TerminalTraits {
     Encoding encoding = Encoding::utf8;
     TerminalFont font = TerminalFont::braille;
     ColourDepth colours = ColourDepth::standard16;
+    ColourQuestions colour_questions = ColourQuestions::none;
 };
 
 // The variables that decide the traits; nullopt for a variable that is not set.
@@ -71,5 +78,23 @@ std::optional<CursorReport> find_cursor_report(std::string_view bytes);
 
 // What the answer says; no answer means a terminal that does not speak UTF-8.
 Encoding encoding_from_answer(std::optional<CursorReport> const& report);
+
+// The questions of the start as one write: the encoding's, then the colours', then the primary
+// device attributes, which every terminal like a VT100 answers, so that its answer ends the
+// wait. Empty when there is nothing to ask.
+std::string start_up_questions(TerminalTraits const& traits);
+
+// The bytes hold the answer to the last question, the primary device attributes.
+bool holds_the_last_answer(std::string_view bytes);
+
+struct TerminalAnswers {
+    std::optional<CursorReport> cursor;  // to the encoding question
+    std::optional<ColourDepth> colours;  // what the answers prove that the terminal shows
+};
+
+// The answers found among the bytes a terminal sent, each taken out of them: what is left was
+// typed meanwhile. A cursor position report counts only when the encoding was asked, as it may
+// be a key (Shift+F3 on some terminals).
+TerminalAnswers take_answers(std::string& bytes, bool encoding_asked = true);
 
 }  // namespace runes

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "display/cell_reader.hpp"
+#include "display/screen_reading.hpp"
 #include "platform/posix/system_clock.hpp"
 #include "text/cp437.hpp"
 #include "text/printable.hpp"
@@ -33,9 +34,12 @@ EM_JS(void, page_enter_graphics, (runes::WebPlatform* platform), {
     });
 });
 
-// The page draws the picture anew; the text goes with it, one line a row, for screen readers
-// and taps on the menu.
-EM_JS(void, page_present, (char const* text), { Module.page.present(UTF8ToString(text)); });
+// The page draws the picture anew; the screen's text goes with it twice: one line a row, for taps
+// on the menu, and read as the text platform reads it (paragraphs joined, in reading order), for
+// screen readers and the upright phone.
+EM_JS(void, page_present, (char const* rows, char const* lines), {
+    Module.page.present(UTF8ToString(rows), UTF8ToString(lines));
+});
 
 // -1 when no key is waiting, so a typed-ahead key costs no trip through the browser.
 EM_JS(int, page_take_key, (), { return Module.page.take_key(); });
@@ -67,13 +71,22 @@ void WebPlatform::enter_graphics() {
     page_enter_graphics(this);
 }
 
+namespace {
+
+std::string joined(auto const& lines) {
+    std::string text;
+    for (std::string const& line : lines)
+        text += line + '\n';
+    if (!text.empty()) text.pop_back();
+    return text;
+}
+
+}  // namespace
+
 void WebPlatform::present(Screen const& screen) {
     m_screen = screen;
-    std::string text;
-    for (std::string const& row : read_screen_text(screen))
-        text += row + '\n';
-    text.pop_back();
-    page_present(text.c_str());
+    page_present(joined(read_screen_text(screen)).c_str(),
+                 joined(read_screen_lines(screen)).c_str());
 }
 
 PagePicture const& WebPlatform::picture(Size output, PixelShape shape) {

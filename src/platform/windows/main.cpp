@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/text/text_platform.hpp"
 #include "platform/windows/command_line.hpp"
 #include "platform/windows/console_platform.hpp"
 #include "platform/windows/console_session.hpp"
 #include "platform/windows/key_file.hpp"
 #include "platform/windows/snapshot_folder.hpp"
 #include "platform/windows/standard_output.hpp"
+#include "platform/windows/text_streams.hpp"
 #include "platform/windows/window_platform.hpp"
 #include "platform/windows/windows_services.hpp"
 #include "shell/run.hpp"
@@ -27,6 +29,9 @@ public:
     std::unique_ptr<Platform> make_platform(Options const& options, Clock clock) override {
         if (options.platform == PlatformChoice::terminal)
             return std::make_unique<ConsolePlatform>(clock, m_console, options.idle_exit);
+        if (options.platform == PlatformChoice::text)
+            return std::make_unique<TextPlatform>(std::make_unique<WindowsTextStreams>(), clock,
+                                                  options.idle_exit);
         return std::make_unique<WindowPlatform>(window_settings(options), clock);
     }
 

@@ -88,7 +88,7 @@ TEST(KeyDecoderTest, SequencesSplitAcrossReadsStillDecode) {
 TEST(KeyDecoderTest, GarbageGivesOneCodeAndNoStrayCharacters) {
     std::string const endless = "\x1b[" + std::string(100000, '1') + "A";
     expect_cases({
-        {"unknown sequences", {"\x1b[?99z\x1b[200~\x1b[<0;1;2M"}, {0, 0, 0}},
+        {"unknown sequences", {"\x1b[99z\x1b[200~\x1b[1;2;3;4;5X"}, {0, 0, 0}},
         {"control byte inside", {"\x1b[12\x01"}, {0, 1}},
         {"ESC inside", {"\x1b[12\x1b[A"}, {0, 0}},
         {"a character after SS3", {"\x1bO\x01"}, {0, 1}},
@@ -105,13 +105,76 @@ TEST(KeyDecoderTest, TypedCharactersGetTheirCodePage437Code) {
          {"\xe2\x82\xac\xf0\x9f\x98\x80\xd0\xb6\xc3\xb8z"},
          {0, 0, 0, 0, 'z'}},
         {"a C1 control", {"\xc2\x85z"}, {0, 'z'}},
-        {"stray continuation byte", {"\xa9z"}, {'z'}},
-        {"overlong and surrogate forms", {"\xc0\xaf\xed\xa0\x80z"}, {'z'}},
-        {"cut short by ASCII", {"\xc3z"}, {'z'}},
-        {"cut short by a pause", {"\xe2\x94", "", "z"}, {'z'}},
     });
     expect_cases({{"Latin-1 terminal", {"\xe9\xfc\xa4z"}, {0x82, 0x81, 0, 'z'}}},
                  InputEncoding::latin1);
+}
+
+// Bytes that are no UTF-8 (a Latin-1 terminal under a UTF-8 locale, a broken link) were still
+// key presses: each byte or malformed character that ends is one code 0, never none.
+TEST(KeyDecoderTest, BytesThatAreNoCharacterAreKeysWithoutACode) {
+    expect_cases({
+        {"a stray continuation byte", {"\xa9z"}, {0, 'z'}},
+        {"Latin-1 e acute, then an ASCII key", {"\xe9z"}, {0, 'z'}},
+        {"Latin-1 e acute, then nothing", {"\xe9", ""}, {0}},
+        {"no code before the pause", {"\xe9"}, {}},
+        {"Latin-1 e and u umlaut", {"\xe9\xfc", ""}, {0, 0}},
+        {"a lead byte cut short by Esc", {"\xc3\x1b[A"}, {0, 0}},
+        {"overlong and surrogate forms", {"\xc0\xaf\xed\xa0\x80z"}, {0, 0, 'z'}},
+        {"bytes no UTF-8 has", {"\xff\xfez"}, {0, 0, 'z'}},
+        {"cut short by a pause", {"\xe2\x94", "", "z"}, {0, 'z'}},
+        {"after Esc: still one key", {"\x1b\xe9", ""}, {0}},
+    });
+}
+
+// Terminals set to send 8-bit controls start a key's sequence with one byte, CSI (9b) or SS3
+// (8f): one key in every locale, not the keys its digits and final byte would be.
+TEST(KeyDecoderTest, EightBitControlSequencesAreOneKeyInEveryLocale) {
+    std::vector<Case> const cases = {
+        {"Delete, CSI 3 ~", {"\x9b\x33\x7e"}, {0}},
+        {"F6, CSI 17 ~, then a letter", {"\x9b\x31\x37\x7ex"}, {0, 'x'}},
+        {"Up and F1 with SS3", {"\x9b\x41\x8fP"}, {0, 0}},
+        {"a modified arrow", {"\x9b\x31;5C"}, {0}},
+        {"split across reads", {"\x9b", "", "7~"}, {0, '7', '~'}},
+        {"split without a pause", {"\x9b", "7", "~"}, {0}},
+        {"Esc, then an 8-bit arrow", {"\x1b\x9b\x42"}, {27, 0}},
+    };
+    expect_cases(cases);
+    expect_cases(cases, InputEncoding::latin1);
+    expect_cases({{"sent as UTF-8", {"\xc2\x9b\x37\x7e"}, {0}}});
+    expect_cases({{"a UTF-8 character ending in 9b stays one", {"\xc4\x9bz"}, {0, 'z'}}});
+}
+
+// What a terminal reports of its own, asked or not (colours, the mouse, focus, the answers to a
+// question that came too late) is no key press.
+TEST(KeyDecoderTest, ReportsThatATerminalSendsOfItsOwnAreNoKeys) {
+    std::vector<Case> const cases = {
+        {"a background colour, OSC to BEL", {"\x1b]11;rgb:aaaa/aaaa/aaaa\x07z"}, {'z'}},
+        {"a colour, OSC to ST", {"\x1b]10;rgb:0000/0000/0000\x1b\\z"}, {'z'}},
+        {"a palette entry", {"\x1b]4;1;rgb:cdcd/0000/0000\x07"}, {}},
+        {"X10 mouse, button press", {"\x1b[M !!z"}, {'z'}},
+        {"X10 mouse beyond column 95", {"\x1b[M \xe0\xc5z"}, {'z'}},
+        {"SGR mouse press and release", {"\x1b[<0;12;5M\x1b[<0;12;5mz"}, {'z'}},
+        {"urxvt mouse", {"\x1b[32;12;5Mz"}, {'z'}},
+        {"focus in and out", {"\x1b[I\x1b[Oz"}, {'z'}},
+        {"primary device attributes", {"\x1b[?62;22c"}, {}},
+        {"secondary device attributes", {"\x1b[>41;379;0cz"}, {'z'}},
+        {"a mode report", {"\x1b[?2026;2$yz"}, {'z'}},
+        {"the terminal's name", {"\x1bP>|XTerm(379)\x1b\\z"}, {'z'}},
+        {"a setting read back", {"\x1bP1$r0;38:2::1:2:3m\x1b\\z"}, {'z'}},
+        {"a report cut by a pause", {"\x1b]11;rgb:aa", "", "z"}, {'z'}},
+        {"8-bit OSC",
+         {"\x9d"
+          "11;rgb:aaaa/aaaa/aaaa\x07z"},
+         {'z'}},
+        {"keys around them", {"a\x1b]11;rgb:1/2/3\x07\x1b[Ab"}, {'a', 0, 'b'}},
+        {"Alt+] and Alt+P are keys", {"\x1b]x\x1bPy"}, {0, 'x', 0, 'y'}},
+        {"Alt+] by itself", {"\x1b]", ""}, {0}},
+        {"Alt+[ then M typed later", {"\x1b[M", ""}, {0}},
+        {"a cursor position report may be Shift+F3", {"\x1b[1;2R"}, {0}},
+    };
+    expect_cases(cases);
+    expect_cases(cases, InputEncoding::latin1);
 }
 
 // xterm's default Alt sets the eighth bit of the letter and sends the character that makes:

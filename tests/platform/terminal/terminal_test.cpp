@@ -53,6 +53,26 @@ protected:
     PseudoTerminal pty;
 };
 
+// Terminals as they answer the questions of the start (xterm, tmux and GNU screen as they
+// answered on this machine; VTE and mosh as they are written to).
+using Answers = PseudoTerminal::Answers;
+Answers const k_xterm = {{"\x1b[6n", "\x1b[1;2R"},
+                         {"\x1b[>q", "\x1bP>|XTerm(379)\x1b\\"},
+                         {"\x1b[>c", "\x1b[>41;379;0c"},
+                         {"\x1bP$qm\x1b\\", "\x1bP1$r0;48:2::1:2:3m\x1b\\"},
+                         {"\x1b[c", "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c"}};
+Answers const k_old_xterm = {{"\x1b[>c", "\x1b[>41;340;0c"},
+                             {"\x1bP$qm\x1b\\", "\x1bP1$r0;48:2::1:2:3m\x1b\\"},
+                             {"\x1b[c", "\x1b[?64;1;2;6;9;15;18;21;22c"}};
+Answers const k_tmux = {
+    {"\x1b[>q", "\x1bP>|tmux 3.3a\x1b\\"}, {"\x1b[>c", "\x1b[>84;0;0c"}, {"\x1b[c", "\x1b[?1;2c"}};
+Answers const k_screen = {{"\x1b[>c", "\x1b[>83;40900;0c"}, {"\x1b[c", "\x1b[?1;2c"}};
+Answers const k_vte = {{"\x1b[>c", "\x1b[>65;7006;1c"}, {"\x1b[c", "\x1b[?65;1;9c"}};
+Answers const k_mosh = {{"\x1b[>c", "\x1b[>1;10;0c"}, {"\x1b[c", "\x1b[?62c"}};
+// A terminal that reads a 24-bit colour back as the palette entry it shows instead.
+Answers const k_rounding = {{"\x1bP$qm\x1b\\", "\x1bP1$r0;48;5;16m\x1b\\"},
+                            {"\x1b[c", "\x1b[?62;22c"}};
+
 TEST_F(TerminalPlatformTest, TakesTheTerminalAndGivesItBackAsItWas) {
     termios const before = modes_of(pty.slave());
     {
@@ -231,7 +251,9 @@ TEST_F(TerminalPlatformTest, TheTerminalIsAskedWhetherItSpeaksUtf8) {
              Case{"Latin-1", "\x1b[1;3R", Encoding::single_byte, "_"},
              Case{"no answer", std::nullopt, Encoding::single_byte, "_"},
          }) {
-        pty.answer_position_requests(c.answer);
+        Answers answers;
+        if (c.answer) answers = {{"\x1b[6n", *c.answer}, {"\x1b[c", "\x1b[?62;22c"}};
+        pty.answer_requests(answers);
         pty.type("ab");  // typed before the game started, and before the answer
         TerminalTraits traits;
         traits.encoding = Encoding::ask_the_terminal;
@@ -248,6 +270,84 @@ TEST_F(TerminalPlatformTest, TheTerminalIsAskedWhetherItSpeaksUtf8) {
     }
 }
 
+// Where the environment does not prove 24-bit colour, the terminal is asked, in every locale,
+// and what its answers prove is what it gets; keys typed meanwhile stay keys, and the wait ends
+// at the last answer. A terminal that answers nothing keeps what the environment said.
+TEST_F(TerminalPlatformTest, TheTerminalIsAskedWhatItShows) {
+    struct Case {
+        char const* what;
+        TerminalEnvironment environment;
+        Answers answers;
+        ColourDepth colours;
+        bool read_back;  // a 24-bit colour was set and read back
+    };
+    for (Case const& c : {
+             Case{"xterm over ssh", {.term = "xterm"}, k_xterm, ColourDepth::truecolour, true},
+             Case{"xterm before its name was asked",
+                  {.term = "xterm"},
+                  k_old_xterm,
+                  ColourDepth::truecolour,
+                  true},
+             Case{"tmux", {.term = "tmux-256color"}, k_tmux, ColourDepth::truecolour, true},
+             Case{"tmux as screen", {.term = "screen"}, k_tmux, ColourDepth::truecolour, false},
+             Case{"GNU screen", {.term = "screen"}, k_screen, ColourDepth::palette256, false},
+             Case{"VTE", {.term = "xterm-256color"}, k_vte, ColourDepth::truecolour, true},
+             Case{"mosh", {.term = "xterm-256color"}, k_mosh, ColourDepth::palette256, true},
+             Case{"a colour rounded", {.term = "xterm"}, k_rounding, ColourDepth::standard16, true},
+             Case{"no answer", {.term = "xterm"}, {}, ColourDepth::standard16, true},
+         }) {
+        TerminalEnvironment environment = c.environment;
+        environment.locale = "C.UTF-8";
+        pty.answer_requests(c.answers);
+        pty.type("ab");  // typed before the game started, and before the answers
+        auto const start = std::chrono::steady_clock::now();
+        TerminalPlatform platform(pty.slave(), pty.slave(), *terminal_traits(environment),
+                                  system_clock());
+        platform.enter_graphics();
+        auto const waited = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(platform.traits().colours, c.colours) << c.what;
+        std::string const output = pty.output();
+        EXPECT_TRUE(contains(output, "\x1b[>q\x1b[>c")) << c.what;
+        EXPECT_EQ(contains(output, "\x1b[48;2;1;2;3m\x1bP$qm\x1b\\\x1b[0m"), c.read_back) << c.what;
+        EXPECT_LT(output.find("\x1b[>q"), output.find("\x1b[c")) << c.what << ": not the last";
+        if (!c.answers.empty()) {
+            EXPECT_LT(waited, 400ms) << c.what << ": the wait went on past the last answer";
+        }
+        pty.type("c");
+        for (int const key : {'a', 'b', 'c'})
+            EXPECT_EQ(platform.next_key(), key) << c.what;
+    }
+}
+
+// The environment says it all: nothing is asked, and nothing is waited for.
+TEST_F(TerminalPlatformTest, ATerminalWhoseColoursTheEnvironmentProvesIsNotAsked) {
+    for (TerminalEnvironment const& environment : {
+             TerminalEnvironment{.term = "xterm", .colorterm = "truecolor"},
+             TerminalEnvironment{.term = "xterm", .no_color = "1"},
+             TerminalEnvironment{.term = "linux"},
+             TerminalEnvironment{.term = "xterm", .xterm_version = "XTerm(379)"},
+         }) {
+        TerminalEnvironment with_locale = environment;
+        with_locale.locale = "C.UTF-8";
+        pty.answer_requests(k_xterm);
+        TerminalPlatform platform(pty.slave(), pty.slave(), *terminal_traits(with_locale),
+                                  system_clock());
+        platform.enter_graphics();
+        EXPECT_FALSE(contains(pty.output(), "\x1b[c")) << *environment.term;
+    }
+}
+
+// Without a locale, the UTF-8 question goes first in the same write, and one wait serves both.
+TEST_F(TerminalPlatformTest, TheUtf8QuestionJoinsTheColourQuestions) {
+    pty.answer_requests(k_xterm);
+    TerminalPlatform platform(pty.slave(), pty.slave(), *terminal_traits({.term = "xterm"}),
+                              system_clock());
+    platform.enter_graphics();
+    EXPECT_EQ(platform.traits().encoding, Encoding::utf8);
+    EXPECT_EQ(platform.traits().colours, ColourDepth::truecolour);
+    EXPECT_TRUE(contains(pty.output(), std::string(k_encoding_question) + "\x1b[>q\x1b[>c"));
+}
+
 // The thread is in a system call that waits for room in the terminal.
 bool waits_to_write(pid_t thread) {
     std::ifstream file("/proc/self/task/" + std::to_string(thread) + "/syscall");
@@ -259,15 +359,18 @@ bool waits_to_write(pid_t thread) {
     return call == SYS_ppoll || call == SYS_write;
 }
 
-// Over a slow link the answer may come after the game stopped waiting: it is no key press.
-TEST_F(TerminalPlatformTest, AnAnswerThatComesTooLateIsNoKey) {
-    TerminalTraits traits;
-    traits.encoding = Encoding::ask_the_terminal;
-    TerminalPlatform platform(pty.slave(), pty.slave(), traits, system_clock());
+// Over a slow link the answers may come after the game stopped waiting: they are no key press.
+TEST_F(TerminalPlatformTest, AnswersThatComeTooLateAreNoKeys) {
+    pty.answer_requests({});
+    TerminalPlatform platform(pty.slave(), pty.slave(), *terminal_traits({.term = "xterm"}),
+                              system_clock());
     platform.enter_graphics();
-    pty.type("\x1b[1;2Rk\x1b[1;2R");
+    std::string late;
+    for (auto const& [request, answer] : k_xterm)
+        late += answer;
+    pty.type(late + "k\x1b[1;2R");
     EXPECT_EQ(platform.next_key(), 'k');
-    EXPECT_EQ(platform.next_key(), 0) << "a second one is a key: Shift+F3 on some terminals";
+    EXPECT_EQ(platform.next_key(), 0) << "a second position report is a key: Shift+F3";
 }
 
 // Nobody reads the terminal, as over a stalled connection: a signal still gets through, and

@@ -100,6 +100,69 @@ TEST(TerminalTraits, ATerminalsOwnVariableSaysWhatItShows) {
     }
 }
 
+// What the terminal is asked of its colours: nothing where the environment proves 24-bit, wants
+// none, or names the Linux console; no read-back inside GNU screen, which would show it as text.
+TEST(TerminalTraits, TheColourQuestionsFollowWhatTheEnvironmentLeavesOpen) {
+    struct Case {
+        TerminalEnvironment environment;
+        ColourQuestions questions;
+    };
+    for (Case const& c : {
+             Case{{.term = "xterm"}, ColourQuestions::identity_and_read_back},
+             Case{{.term = "xterm-256color"}, ColourQuestions::identity_and_read_back},
+             Case{{.term = "tmux-256color"}, ColourQuestions::identity_and_read_back},
+             Case{{.term = "screen"}, ColourQuestions::identity},
+             Case{{.term = "screen.xterm-256color"}, ColourQuestions::identity},
+             Case{{.term = "xterm", .colorterm = "truecolor"}, ColourQuestions::none},
+             Case{{.term = "xterm", .no_color = "1"}, ColourQuestions::none},
+             Case{{.term = "linux"}, ColourQuestions::none},
+         }) {
+        TerminalEnvironment environment = c.environment;
+        environment.locale = "C.UTF-8";
+        EXPECT_EQ(terminal_traits(environment)->colour_questions, c.questions)
+            << *c.environment.term;
+    }
+}
+
+// The answers among the bytes: each taken out, the keys typed around them kept, and only what
+// they prove counted.
+TEST(TerminalTraits, AnswersAreTakenFromAmongTypedKeys) {
+    struct Case {
+        char const* what;
+        std::string bytes;
+        std::optional<ColourDepth> colours;
+        std::string rest;
+    };
+    for (Case const& c : {
+             Case{"xterm's name", "a\x1bP>|XTerm(379)\x1b\\b", ColourDepth::truecolour, "ab"},
+             Case{"an xterm from before 24-bit colour", "\x1bP>|XTerm(330)\x1b\\",
+                  ColourDepth::palette256, ""},
+             Case{"a 24-bit read-back, colons", "\x1bP1$r0;48:2::1:2:3m\x1b\\",
+                  ColourDepth::truecolour, ""},
+             Case{"a 24-bit read-back, semicolons", "\x1bP1$r48;2;1;2;3m\x1b\\",
+                  ColourDepth::truecolour, ""},
+             Case{"a read-back of another colour", "\x1bP1$r0;48;2;1;2;4m\x1b\\", nullopt, ""},
+             Case{"a refused read-back", "\x1bP0$r\x1b\\", nullopt, ""},
+             Case{"an unknown name", "\x1bP>|Something 1.0\x1b\\", nullopt, ""},
+             Case{"screen, then keys", "\x1b[>83;40900;0c\x1b[Ax", ColourDepth::palette256,
+                  "\x1b[Ax"},
+             Case{"the last answer", "\x1b[?62;22c", nullopt, ""},
+             Case{"the best of two", "\x1b[>83;40900;0c\x1bP>|tmux 3.3a\x1b\\",
+                  ColourDepth::truecolour, ""},
+             Case{"a string not yet ended", "\x1bP>|XTerm(37", nullopt, "\x1bP>|XTerm(37"},
+         }) {
+        std::string bytes = c.bytes;
+        TerminalAnswers const answers = take_answers(bytes);
+        EXPECT_EQ(answers.colours, c.colours) << c.what;
+        EXPECT_EQ(bytes, c.rest) << c.what;
+    }
+    std::string shift_f3 = "\x1b[1;2R\x1b[?62c";
+    EXPECT_FALSE(take_answers(shift_f3, false).cursor);
+    EXPECT_EQ(shift_f3, "\x1b[1;2R") << "a key when the encoding was not asked";
+    EXPECT_TRUE(holds_the_last_answer("k\x1b[?1;2c"));
+    EXPECT_FALSE(holds_the_last_answer("\x1b[>84;0;0c\x1b[?1;2"));
+}
+
 TEST(TerminalTraits, TerminalsThatCannotMoveTheCursorAreRefused) {
     for (std::optional<std::string> const& term :
          {std::optional<std::string>(), std::optional<std::string>(""),

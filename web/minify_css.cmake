@@ -1,0 +1,23 @@
+# Copies a style sheet into the site without its comments and with its blanks collapsed, as the
+# scripts go in minified; web/ keeps the readable source.
+# Run by web/CMakeLists.txt: cmake -DSOURCE=page.css -DOUTPUT=site/page.css -P minify_css.cmake
+file(READ ${SOURCE} css)
+set(kept "")
+string(FIND "${css}" "/*" start)
+while(NOT start EQUAL -1)
+  string(SUBSTRING "${css}" 0 ${start} before)
+  string(APPEND kept "${before}")
+  string(SUBSTRING "${css}" ${start} -1 css)
+  string(FIND "${css}" "*/" end)
+  if(end EQUAL -1)
+    message(FATAL_ERROR "${SOURCE}: a comment that does not end")
+  endif()
+  math(EXPR end "${end} + 2")
+  string(SUBSTRING "${css}" ${end} -1 css)
+  string(FIND "${css}" "/*" start)
+endwhile()
+string(APPEND kept "${css}")
+string(REGEX REPLACE "[ \t\r\n]+" " " kept "${kept}")
+string(REGEX REPLACE " ?([{};,>]) ?" "\\1" kept "${kept}")
+string(STRIP "${kept}" kept)
+file(WRITE ${OUTPUT} "${kept}\n")
