@@ -3,9 +3,10 @@
 # (default 10 100 500), then a handful through the ssh host of docs/serving.md, and the
 # terminal's present is timed; the figures go to docs/serving-figures.md, which the serving docs
 # link. Usage: bench/sessions.sh PATH_TO_RUNES PATH_TO_BENCH_SESSIONS [N]...   (make bench-sessions)
-# FIGURES=FILE writes the page elsewhere; SSH_SESSIONS=N plays N through sshd (default 5). The
-# page is the record of a commit: from a tree with changes not yet committed (or not a git
-# checkout) the figures are printed and the page is left as it is, unless FIGURES names a file.
+# FIGURES=FILE writes the page elsewhere; SSH_SESSIONS=N plays N through sshd (default 5);
+# HOSTS_PLAYERS=N plays N through the balancer of bench/hosts.sh (default 150). The page is the
+# record of a commit: from a tree with changes not yet committed (or not a git checkout) the
+# figures are printed and the page is left as it is, unless FIGURES names a file.
 set -euo pipefail
 
 runes=$(realpath "$1")
@@ -73,6 +74,9 @@ else
     stop_host
 fi
 
+echo "== many hosts behind HAProxy (bench/hosts.sh)"
+"$source/bench/hosts.sh" "$runes" "$syscall_filter" "$work/hosts.md" "${HOSTS_PLAYERS:-150}" ||
+    echo "== bench/hosts.sh did not finish: its part of the page says what it has"
 
 # The value of NAME in a record line.
 value() { sed -n "s/\(^\|.* \)$2=\([0-9.]*\).*/\2/p" <<<"$1"; }
@@ -168,6 +172,8 @@ projection() {
     echo "## 10,000 players"
     echo
     projection
+    echo
+    cat "$work/hosts.md"
 } >"$work/figures.md"
 if [ -n "$figures" ]; then
     cp "$work/figures.md" "$figures"

@@ -405,15 +405,6 @@ units_read() {
         fail units "systemd-analyze security rates the service '${exposure:-nothing}', not under 5.0"
 }
 
-# A sanitizer build's leak check at exit traces the game from a process of its own, which the
-# unit's system call filter forbids (ptrace), and the game would never end: under test, sshd
-# hands such a game a setting that turns the check off.
-sanitizer_drop_in() {
-    ldd "$runes" | grep -q libasan || return 0
-    in_host sh -c 'echo "SetEnv ASAN_OPTIONS=detect_leaks=0" \
-        >/etc/ssh/runes/sshd_config.d/test-sanitizer.conf'
-}
-
 # Both set variables of this shell, so they tell what went wrong through a file.
 if ! make_host >"$work/why" || ! sanitizer_drop_in >"$work/why"; then
     fail host "$(cat "$work/why")"

@@ -108,12 +108,15 @@ host_mounts() {
     install -m 664 -g utmp /dev/null "$root/run/utmp"
 }
 
-# Makes the host and sets it up as the document says: the package's program, then the commands
-# of "Set-up" and "Known keys only", with this test's player key as player.pub. Sets host_pid.
-make_host() {
+# Makes the copy of the machine, with a network of its own too when host_network is set, and
+# the folder host_share in it as it is here, a mount of its own included (tests/e2e/hosts.sh).
+# Sets host_pid.
+make_root() {
     mkdir -p "$work/layers" "$work/tree"
-    unshare $mount_namespace bash -c "$(declare -f host_mounts)
-        host_mounts '$work/layers' &&
+    local share=${host_share:+"mkdir -p '$work/layers/root$host_share' &&
+        mount --bind '$host_share' '$work/layers/root$host_share' &&"}
+    unshare $mount_namespace ${host_network:+--net} bash -c "$(declare -f host_mounts)
+        host_mounts '$work/layers' && $share
         exec chroot '$work/layers/root' sh -c 'touch \"\$1\" && exec sleep infinity' sh \
             '$work/host-ready'" \
         >"$work/host.log" 2>&1 &
@@ -128,16 +131,33 @@ make_host() {
         echo "the host's copy of the machine was not made: $(cat "$work/host.log")"
         return 1
     fi
+}
+
+# Makes the host and sets it up as the document says: the package's program, then the commands
+# of "Set-up" and "Known keys only", with this test's player key (or one already in $work) as
+# player.pub. Sets host_pid.
+make_host() {
+    make_root || return 1
     # What installing the package and openssh-server gives: the program and the host's keys.
     in_host install -m 755 "$runes" /usr/bin/runes && in_host ssh-keygen -A >/dev/null || return 1
     # The filter goes where the sandbox lets sshd see it: not in a home or a temporary folder,
     # where a build may well stand (CI builds in /root).
     in_host install -D -m 755 "$syscall_filter" "$host_syscall_filter" || return 1
-    ssh-keygen -q -t ed25519 -N '' -C "runes test player" -f "$work/player_key"
+    [ -e "$work/player_key" ] ||
+        ssh-keygen -q -t ed25519 -N '' -C "runes test player" -f "$work/player_key"
     ln -s "$source/data" "$work/tree/data"
     cp "$work/player_key.pub" "$work/tree/player.pub"
     run_document_block "## Set-up" 1 useradd &&
         run_document_block "### Known keys only (the default)" 1 authorized_keys
+}
+
+# A sanitizer build's leak check at exit traces the game from a process of its own, which the
+# unit's system call filter forbids (ptrace), and the game would never end: under test, sshd
+# hands such a game a setting that turns the check off.
+sanitizer_drop_in() {
+    ldd "$runes" | grep -q libasan || return 0
+    in_host sh -c 'echo "SetEnv ASAN_OPTIONS=detect_leaks=0" \
+        >/etc/ssh/runes/sshd_config.d/test-sanitizer.conf'
 }
 
 # Runs the Nth block below HEADING in the source tree on the host, as root runs it at a prompt;
@@ -317,27 +337,28 @@ plan_sandbox() {
 }
 
 # Starts the socket unit's listener as the service manager would: on 127.0.0.1:PORT (in place of
-# the unit's), in the network namespace NET (a /proc/PID/ns/net) when given, handing each
-# connection to an sshd of its own, started as the service says, in the service's sandbox; its
-# messages go to LOG. Sets listener_pid; fails when it does not listen.
+# the unit's) or on ADDRESS, in the network namespace NET (a /proc/PID/ns/net) when given,
+# handing each connection to an sshd of its own, started as the service says, in the service's
+# sandbox; its messages go to LOG. Sets listener_pid; fails when it does not listen.
 launch_listener() {
-    local port=$1 log=$2 net=${3:+--net=$3} tries
+    local port=$1 log=$2 net=${3:+--net=$3} address=${4:-127.0.0.1:$1} tries
     : >"$log"
     nsenter --target "$host_pid" --mount --root --wd="$PWD" $net -- unshare $mount_namespace \
         env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin bash -c "$sandbox_script
         umask $service_umask && exec \"\$@\"" sandbox \
-        systemd-socket-activate --listen="127.0.0.1:$port" --accept --inetd -- \
+        systemd-socket-activate --listen="$address" --accept --inetd -- \
         "${connection_prefix[@]}" "${service_command[@]}" 2>"$log" &
     listener_pid=$!
     for tries in $(seq 100); do
-        grep -qF "Listening on 127.0.0.1:$port" "$log" && return 0
+        grep -q "^Listening on .*:$port " "$log" && return 0
         kill -0 "$listener_pid" 2>/dev/null || return 1
         sleep 0.05
     done
     return 1
 }
 
-# Starts the socket unit on a free port of 127.0.0.1. Sets server_pid, port, player and client.
+# Starts the socket unit on a free port of 127.0.0.1, or where the unit says in a host's network
+# of its own (host_network, tests/e2e/hosts.sh). Sets server_pid, port, player and client.
 start_units() {
     local listen accept attempt
     listen=$(unit_values runes-ssh.socket ListenStream)
@@ -349,9 +370,10 @@ start_units() {
     plan_sandbox || return 1
     for attempt in $(seq 10); do
         port=$((20000 + RANDOM % 40000))
-        launch_listener "$port" "$work/sshd.log"
+        [ -z "${host_network:-}" ] || port=${listen##*:}
+        launch_listener "$port" "$work/sshd.log" ${host_network:+"/proc/$host_pid/ns/net" "$listen"}
         server_pid=$listener_pid
-        if grep -qF "Listening on 127.0.0.1:$port" "$work/sshd.log"; then
+        if grep -q "^Listening on .*:$port " "$work/sshd.log"; then
             echo "[127.0.0.1]:$port $(in_host cut -d' ' -f1,2 /etc/ssh/ssh_host_ed25519_key.pub)" \
                 >"$work/known_hosts"
             player=runes@127.0.0.1
