@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "text/key_codes.hpp"
+#include "platform/terminal/terminal_picture.hpp"
 
 namespace runes {
 namespace {
@@ -42,9 +42,6 @@ constexpr auto k_farewell_patience = 300ms;
 constexpr std::string_view k_enter_sequences = "\x1b[?1049h\x1b[?25l\x1b[?7l";
 constexpr std::string_view k_leave_sequences = "\x1b[0m\x1b[999;1H\r\n\x1b[?7h\x1b[?25h\x1b[?1049l";
 constexpr std::string_view k_clear_screen = "\x1b[0m\x1b[2J";
-
-// The keys that leave the game from the too-small message: q and Ctrl+C.
-constexpr std::array<unsigned char, 3> k_quit_keys = {'q', 'Q', ctrl_letter_key('C' - 'A')};
 
 // Keys arrive byte by byte as typed; Ctrl+C, Ctrl+Z, Ctrl+S and Ctrl+Q are keys like any other.
 termios raw_modes(termios modes) {
@@ -353,8 +350,7 @@ void TerminalPlatform::read_waiting_input(Typed typed) {
 void TerminalPlatform::refuse_keys(std::span<std::uint8_t const> bytes) {
     m_refused.feed(bytes);
     while (m_refused.has_key()) {
-        unsigned char const key = m_refused.take_key();
-        if (std::find(k_quit_keys.begin(), k_quit_keys.end(), key) != k_quit_keys.end())
+        if (quits_too_small_message(m_refused.take_key()))
             throw PlatformExit(ExitStatus::played, "");
     }
 }

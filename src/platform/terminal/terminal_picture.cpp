@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "display/cell_reader.hpp"
+#include "text/key_codes.hpp"
 #include "text/utf8.hpp"
 
 namespace runes {
@@ -389,6 +390,10 @@ std::string too_small_text(int rows, int columns) {
     for (std::string const& text : wanted)
         if (static_cast<int>(text.size()) <= columns) return text;
     return wanted[3].substr(0, static_cast<std::size_t>(std::max(columns, 0)));
+}
+
+bool quits_too_small_message(unsigned char key) {
+    return key == 'q' || key == 'Q' || key == ctrl_letter_key('C' - 'A');
 }
 
 std::string too_small_message(int rows, int columns) {

@@ -164,5 +164,7 @@ private:
 std::string too_small_message(int rows, int columns);
 // The message's words alone, for a console that is not written with escape sequences.
 std::string too_small_text(int rows, int columns);
+// Whether a key typed at that message leaves the game: q, Q or Ctrl+C.
+bool quits_too_small_message(unsigned char key);
 
 }  // namespace runes

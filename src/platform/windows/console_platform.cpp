@@ -4,7 +4,6 @@
 
 #include <windows.h>
 
-#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <string_view>
@@ -21,7 +20,6 @@ namespace {
 constexpr std::string_view k_enter_sequences = "\x1b[?1049h\x1b[?25l\x1b[?7l";
 constexpr std::string_view k_leave_sequences = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
 constexpr std::string_view k_clear_screen = "\x1b[0m\x1b[2J";
-constexpr std::array<unsigned char, 3> k_quit_keys = {'q', 'Q', ctrl_letter_key('C' - 'A')};
 constexpr wchar_t const* k_session_window_class = L"RunesConsoleSession";
 
 PlatformExit console_gone() {
@@ -256,7 +254,7 @@ void ConsolePlatform::take_codes(std::string const& codes) {
         unsigned char const key = static_cast<unsigned char>(code);
         if (!m_showing_message) {
             m_keys.push_back(key);
-        } else if (std::find(k_quit_keys.begin(), k_quit_keys.end(), key) != k_quit_keys.end()) {
+        } else if (quits_too_small_message(key)) {
             throw PlatformExit(ExitStatus::played, "");
         }
     }
