@@ -189,7 +189,7 @@ TEST_F(TerminalPlatformTest, KeysTypedWhileTooSmallAreNotHandedToTheGame) {
 }
 
 TEST_F(TerminalPlatformTest, QOrCtrlCAtTheTooSmallMessageEndsTheGame) {
-    for (std::string const key : {"q", "\x03"}) {
+    for (std::string const key : {"q", "Q", "\x03"}) {
         termios const before = modes_of(pty.slave());
         pty.resize(25, 80);
         {
