@@ -131,7 +131,7 @@ TEST(TerminalPty, EverySignalThatEndsTheGameGivesTheTerminalBackFirst) {
         kill(pid, signal);
         std::optional<int> const status = ended_within(pid, 2s);
         if (!status) end_for_good(pid);
-        std::string const given_back = pty.output(50ms);
+        std::string const given_back = pty.output();
         ASSERT_TRUE(drawn) << strsignal(signal) << ": the title never came";
         ASSERT_TRUE(status) << strsignal(signal) << " did not end the game";
         EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == signal)
@@ -160,7 +160,7 @@ TEST(TerminalPty, AJournalPipeWithoutAReaderLosesTheLineNotTheGame) {
         if (!status) end_for_good(pid);
         ASSERT_TRUE(status) << "the game waits for a reader of its journal";
         EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << "wait status " << *status;
-        EXPECT_EQ(pty.output(50ms).find("\x1b[?1049h"), std::string::npos);
+        EXPECT_EQ(pty.output().find("\x1b[?1049h"), std::string::npos);
     }
     int const reader = open(journal.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(reader, 0);
@@ -217,7 +217,7 @@ TEST(TerminalPty, PlainRunesSaysWhyTheWindowDidNotOpenOnceTheTerminalIsBack) {
         pty.type("  7 ");
         std::optional<int> const status = ended_within(pid, 10s);
         if (!status) end_for_good(pid);
-        std::string const shown = pty.output(100ms);
+        std::string const shown = pty.output();
         ASSERT_TRUE(drawn) << c.setting << ": the title never came";
         ASSERT_TRUE(status) << c.setting << ": the game did not end";
         EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
@@ -238,16 +238,25 @@ std::string picture_line(TerminalPicture const& picture, int row) {
     return line;
 }
 
-// Feeds the output to the screen until one of its rows holds `text` (at most ten seconds): the
-// encoder writes only the cells that changed, so a text need not reach the terminal in one piece.
+// Feeds the output to the screen until `done` holds for it (at most ten seconds): the encoder
+// writes only the cells that changed, so a text need not reach the terminal in one piece.
+template <typename Done>
+bool fed_until(PseudoTerminal& pty, runes::testing::TerminalScreen& screen, Done done) {
+    for (auto const deadline = std::chrono::steady_clock::now() + 10s;;) {
+        screen.feed(pty.output());
+        if (done()) return true;
+        auto const now = std::chrono::steady_clock::now();
+        if (now >= deadline) return false;
+        pty.wait_for_more(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now));
+    }
+}
+
 bool shows(PseudoTerminal& pty, runes::testing::TerminalScreen& screen, std::string const& text) {
-    for (auto const deadline = std::chrono::steady_clock::now() + 10s;
-         std::chrono::steady_clock::now() < deadline;) {
-        screen.feed(pty.output(50ms));
+    return fed_until(pty, screen, [&] {
         for (int row = 1; row <= k_text_rows; ++row)
             if (screen.line(row).find(text) != std::string::npos) return true;
-    }
-    return false;
+        return false;
+    });
 }
 
 class TerminalAndHeadless : public ::testing::Test {
@@ -284,7 +293,11 @@ TEST_F(TerminalAndHeadless, TheTerminalDrawsTheRuneTheHeadlessRunDrawsWithTheSam
         std::string const heading = picture_line(picture, 3).substr(9, 6);
         runes::testing::TerminalScreen shown(25, 80);
         bool const drawn = shows(pty, shown, heading);
-        shown.feed(pty.output(200ms));
+        fed_until(pty, shown, [&] {
+            for (int row = 1; row <= k_text_rows; ++row)
+                if (shown.line(row) != picture_line(picture, row)) return false;
+            return true;
+        });
         for (int row = 1; drawn && row <= k_text_rows; ++row)
             EXPECT_EQ(shown.line(row), picture_line(picture, row)) << clock << ", row " << row;
 

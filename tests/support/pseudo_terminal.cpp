@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <utility>
@@ -47,21 +48,35 @@ void PseudoTerminal::type(std::string_view bytes) {
     }
 }
 
-std::string PseudoTerminal::output(std::chrono::milliseconds quiet) {
-    std::unique_lock lock(m_mutex);
-    auto const give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    for (std::size_t seen = m_output.size();;) {
-        m_arrived.wait_for(lock, quiet);
-        if (m_output.size() == seen || std::chrono::steady_clock::now() > give_up) break;
-        seen = m_output.size();
+std::string PseudoTerminal::output() {
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_reading) return std::exchange(m_output, {});
     }
-    return std::exchange(m_output, {});
+    // What reaches the slave side reaches the master in the order written.
+    std::string const mark = "\x1b]runes-pty-mark;" + std::to_string(++m_marks) + "\x07";
+    bool const written = write_to_slave(mark);
+    std::unique_lock lock(m_mutex);
+    std::size_t at = std::string::npos;
+    if (written)
+        m_arrived.wait_for(lock, std::chrono::seconds(10), [&] {
+            at = m_output.find(mark);
+            return at != std::string::npos;
+        });
+    std::string taken = m_output.substr(0, at);
+    m_output.erase(0, at == std::string::npos ? at : at + mark.size());
+    return taken;
 }
 
 bool PseudoTerminal::wait_for(std::string_view text, std::chrono::milliseconds patience) {
     std::unique_lock lock(m_mutex);
     return m_arrived.wait_for(lock, patience,
                               [&] { return m_output.find(text) != std::string::npos; });
+}
+
+bool PseudoTerminal::wait_for_more(std::chrono::milliseconds patience) {
+    std::unique_lock lock(m_mutex);
+    return m_arrived.wait_for(lock, patience, [&] { return !m_output.empty(); });
 }
 
 int PseudoTerminal::unread_bytes() const {
@@ -108,6 +123,22 @@ void PseudoTerminal::close_master() {
     }
     if (m_master >= 0) close(m_master);
     m_master = -1;
+}
+
+// The code under test may have made the slave side non-blocking.
+bool PseudoTerminal::write_to_slave(std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t const written = write(m_slave, bytes.data(), bytes.size());
+        if (written > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(written));
+        } else if (written < 0 && (errno == EAGAIN || errno == EINTR)) {
+            pollfd fd{m_slave, POLLOUT, 0};
+            poll(&fd, 1, 100);
+        } else {
+            return false;  // no master any more
+        }
+    }
+    return true;
 }
 
 void PseudoTerminal::read_all_along() {

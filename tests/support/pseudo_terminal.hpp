@@ -31,11 +31,15 @@ public:
     std::string slave_name() const;
 
     void type(std::string_view bytes);
-    // Everything written since the last call, once the writer has been quiet for `quiet`.
-    std::string output(std::chrono::milliseconds quiet = std::chrono::milliseconds(100));
+    // Everything written to the slave side before the call and not yet handed out: a mark
+    // written behind it shows when the reader has it all. While reading is paused, what was
+    // read so far.
+    std::string output();
     // Waits (at most `patience`) until the output since the last call holds `text`.
     bool wait_for(std::string_view text,
                   std::chrono::milliseconds patience = std::chrono::seconds(10));
+    // Waits (at most `patience`) until output has come that was not handed out yet.
+    bool wait_for_more(std::chrono::milliseconds patience);
     // Bytes written and not yet read, while reading is paused.
     int unread_bytes() const;
 
@@ -54,6 +58,7 @@ public:
 
 private:
     void read_all_along();
+    bool write_to_slave(std::string_view bytes);
     std::string take_requests();
 
     int m_master = -1;
@@ -62,6 +67,7 @@ private:
     std::condition_variable m_arrived;
     std::string m_output;      // read and not yet handed out
     std::string m_unanswered;  // the tail where a request may begin
+    int m_marks = 0;           // marks written behind the output, each one different
     Answers m_answers = {{"\x1b[c", "\x1b[?62;22c"}};
     bool m_reading = true;
     bool m_stopping = false;
