@@ -3,6 +3,7 @@
 # players' network and the hosts', three hosts each made as sshd.sh makes one, and players'
 # namespaces with several addresses each. Sourced, after sshd.sh, by tests/e2e/hosts_test.sh and
 # bench/hosts.sh. Needs what sshd.sh needs, and $top: the run's folder (see hosts_isolated).
+source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 
 hosts=(1 2 3)
 # The addresses of the document's examples, so that its haproxy.cfg serves as it stands.
@@ -320,18 +321,6 @@ hosts_of() {
 # How many of IDS play on each host: "1:N 2:N 3:N".
 spread_of() {
     hosts_of "$@" | awk '{ n[$2]++ } END { printf "1:%d 2:%d 3:%d", n[1], n[2], n[3] }'
-}
-
-# Waits up to ten seconds for a condition, giving up at once past $deadline
-# (seconds of the run) when it is set.
-eventually() {
-    local tries
-    for tries in $(seq 100); do
-        "$@" && return 0
-        [ $SECONDS -lt ${deadline:-86400} ] || return 1
-        sleep 0.1
-    done
-    return 1
 }
 
 # Presses KEY for the players IDS, then waits until all of them show what PATTERN matches.

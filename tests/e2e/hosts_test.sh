@@ -18,12 +18,6 @@ source "$here/hosts.sh"
 # folder: each copy of the test has its own, and none outlives it.
 folder=$PWD/hosts-run
 arguments=("$runes" "$source" "$syscall_filter")
-failures=0
-
-fail() {
-    echo "FAIL [$1]: $2"
-    failures=$((failures + 1))
-}
 
 # Every namespace that a process on this machine is in, one a line.
 namespaces_in_use() {

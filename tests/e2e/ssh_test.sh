@@ -11,6 +11,7 @@ syscall_filter=${3:+$(realpath "$3")}
 settings=$source/data/ssh
 source "$(dirname "$0")/sshd.sh"
 source "$(dirname "$0")/x_window.sh"
+source "$(dirname "$0")/checks.sh"
 # In CI every tool is installed on purpose: one that is missing is a fault, not a reason to skip.
 skip() {
     if [ "${CI:-}" = true ]; then
@@ -25,7 +26,6 @@ why=$(host_missing)
 command -v tmux >/dev/null || skip "tmux is not installed"
 
 work=$(mktemp -d)
-failures=0
 agent_pid=
 
 # -u: the panes are UTF-8 whatever the locale the test runs in.
@@ -51,25 +51,6 @@ deadline=$((SECONDS + 170))
 silent_client_seconds=60
 silent_client_margin=10
 
-fail() {
-    echo "FAIL [$1]: $2"
-    failures=$((failures + 1))
-}
-
-# Waits up to ten seconds for a condition, checked every tenth of a second.
-eventually() {
-    local tries
-    for tries in $(seq 100); do
-        "$@" && return 0
-        [ $SECONDS -lt $deadline ] || return 1
-        sleep 0.1
-    done
-    return 1
-}
-screen_of() { tmx capture-pane -p -t "$1" 2>/dev/null; }
-shows() { screen_of "$1" | grep -qF -- "$2"; }
-hides() { ! shows "$1" "$2"; }
-has_file() { [ -s "$1" ]; }
 has_text() { grep -qF -- "$2" "$1" 2>/dev/null; }
 alone() { [ -z "$(descendants_of "$server_pid")" ]; }
 wait_for() {

@@ -8,9 +8,9 @@ set -uo pipefail
 export LC_ALL=C.UTF-8
 runes=$(realpath "$1")
 command -v tmux >/dev/null || { echo "tmux is not installed"; exit 77; }
+source "$(dirname "$0")/checks.sh"
 work=$(mktemp -d)
 socket="$work/tmux.socket"
-failures=0
 
 tmx() { tmux -S "$socket" "$@"; }
 cleanup() {
@@ -23,27 +23,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() {
-    echo "FAIL [$1]: $2"
-    failures=$((failures + 1))
-}
-
-screen_of() { tmx capture-pane -p -t "$1" 2>/dev/null; }
-
-# Waits up to ten seconds for a condition, checked every tenth of a second.
-eventually() {
-    local tries
-    for tries in $(seq 100); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    return 1
-}
-shows() { screen_of "$1" | grep -qF -- "$2"; }
-hides() { ! shows "$1" "$2"; }
 stopped() { [ "$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null)" = T ]; }
 gone() { [ ! -e "/proc/$1" ]; }
-has_file() { [ -s "$1" ]; }
 
 wait_for() {
     eventually shows "$1" "$2" || fail "$1" "'$2' never appeared; the screen was:

@@ -11,10 +11,10 @@ runes=$(realpath "$1")
 transcript=$(realpath "$2")
 keys=$(realpath "$3")
 source "$(dirname "$0")/require_tools.sh"
+source "$(dirname "$0")/checks.sh"
 require_tools "tmux espeak-ng yasr" tmux espeak-ng yasr
 work=$(mktemp -d)
 socket="$work/tmux.socket"
-failures=0
 clock=12:00:30.00
 
 tmx() { tmux -S "$socket" "$@"; }
@@ -25,22 +25,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() {
-    echo "FAIL [$1]: $2"
-    failures=$((failures + 1))
-}
-
-eventually() {
-    local tries
-    for tries in $(seq 100); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    return 1
-}
-screen_of() { tmx capture-pane -p -t "$1" 2>/dev/null; }
-shows() { screen_of "$1" | grep -qxF -- "$2"; }
-has_file() { [ -s "$1" ]; }
+shows_line() { screen_of "$1" | grep -qxF -- "$2"; }
 
 # The transcript's page N (from 1), one line each, as the game writes it.
 page_of() { awk -v page="$1" 'BEGIN { RS = ""; ORS = "\n" } NR == page' "$transcript"; }
@@ -121,15 +106,15 @@ dumb_terminal() {
     tmx new-session -d -s "$name" -x 100 -y 50 \
         "env -u DISPLAY -u WAYLAND_DISPLAY -u INSIDE_EMACS $environment '$runes' --clock $clock \
             2>'$work/$name.err'; echo \$? >'$work/$name.status'; sleep 60"
-    eventually shows "$name" "Juno Halberd" || fail "$name" "no title page: $(screen_of "$name")"
+    eventually shows_line "$name" "Juno Halberd" || fail "$name" "no title page: $(screen_of "$name")"
     [ "$(cat "$work/$name.err")" = "runes: plain text mode (--text): $reason; each line typed is one key" ] ||
         fail "$name" "said: $(cat "$work/$name.err")"
     tmx send-keys -t "$name" Enter
-    eventually shows "$name" "Left to Right, Top to Bottom" || fail "$name" "no chart"
+    eventually shows_line "$name" "Left to Right, Top to Bottom" || fail "$name" "no chart"
     tmx send-keys -t "$name" Enter
-    eventually shows "$name" "MAKE YOUR SELECTION HERE -->" || fail "$name" "no menu"
+    eventually shows_line "$name" "MAKE YOUR SELECTION HERE -->" || fail "$name" "no menu"
     tmx send-keys -t "$name" 7 Enter
-    eventually shows "$name" "Press spacebar to EXIT" || fail "$name" "no exit page"
+    eventually shows_line "$name" "Press spacebar to EXIT" || fail "$name" "no exit page"
     # The page stands on the terminal as the transcript has it, after the 7 that the terminal
     # echoed.
     screen_of "$name" | grep -v '^$' | tail -n "$(page_of 30 | wc -l)" >"$work/$name.page"
