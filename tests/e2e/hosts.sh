@@ -197,7 +197,8 @@ make_clients() {
     echo "[$balancer_address]:2222 $(cut -d' ' -f1,2 "$top/tree/runes_host_ed25519_key.pub")" \
         >"$top/known_hosts"
     tmx new-session -d -s players -x 80 -y 25 sleep infinity &&
-        tmx set -g remain-on-exit on \; set -g default-size 80x25
+        tmx set -g remain-on-exit on \; set -g default-size 80x25 &&
+        tmux_pid=$(tmx display-message -p '#{pid}')
 }
 # -u: the windows are UTF-8 whatever the locale the run has; -f: no settings of this user's.
 tmx() { tmux -u -f /dev/null -S "$top/tmux.socket" "$@"; }
@@ -283,8 +284,12 @@ all_showing() { [ "$(showing "$@" | wc -l)" -eq $(($# - 1)) ]; }
 # Each player's window: "ID PID DEAD STATUS", where DEAD is 1 once its ssh has ended and tmux
 # has its status (its terminal may close a moment before), and STATUS is its exit status or
 # "signal_N". (A window's name, "p5x", is the prefix of no other's, which tmux would take.)
+# Debian's tmux notes each pane in utmp through libutempter, whose SIGCHLD handler, in place
+# while its helper runs, swallows the signal of a player's ssh that ends meanwhile: tmux would
+# never reap that one, and its pane would never die. A SIGCHLD of the test's own makes it look.
 windows() {
     local status='#{pane_dead_status}#{?pane_dead_signal,signal_#{pane_dead_signal},}'
+    kill -CHLD "$tmux_pid" 2>/dev/null
     tmx list-windows -t players -F "#{window_name} #{pane_pid} #{pane_dead} $status" |
         sed -n 's/^p\([0-9]*\)x /\1 /p' | awk '{ print $1, $2, ($3 == 1 && $4 != ""), $4 }'
 }
