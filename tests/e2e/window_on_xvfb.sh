@@ -43,15 +43,14 @@ start_game() {
     launch_watched "$runes" --window --clock "$clock" "$@"
     window=$(find_window 10 --name '^Rune Orvex$')
     [ -n "$window" ] || fail "no window named Rune Orvex appeared"
-    xdotool windowfocus --sync "$window" || fail "cannot focus the window"
+    focus_window || fail "cannot focus the window"
 }
 
 # Waits for the game to end; checks how it ended ("exit N" or "signal N") and that its window
 # is gone.
 expect_end() {
     expect_watched_end "$1" "$2"
-    xdotool search --name '^Rune Orvex$' >/dev/null 2>&1 && fail "$2: the window is still there"
-    return 0
+    no_window_left --name '^Rune Orvex$' || fail "$2: the window is still there"
 }
 
 start_xvfb 1280x1024x24
@@ -121,7 +120,10 @@ expect_window_picture "$(ref full 2)" "the key after PrintScreen"
 xdotool keydown alt+Return
 sleep 1  # the key repeats meanwhile
 xdotool keyup Return alt
-sleep 0.5
+for _ in $(seq 100); do
+    [ "$(window_size)" = 1280x960 ] && break
+    sleep 0.1
+done
 [ "$(window_size)" = 1280x960 ] || fail "after Alt+Enter held down the window is $(window_size)"
 expect_window_picture "$(ref big 2)" "the key after PrintScreen, windowed again"
 kill -TERM "$game_pid"
@@ -130,10 +132,7 @@ expect_end "exit 143" "after SIGTERM"
 # No key for the idle exit's time (here 1.2 s): the window closes, one line, status 1. Keys
 # that come in time put it off.
 start_game --idle-exit 0.02
-for _ in 1 2 3; do
-    sleep 0.6
-    xdotool key x
-done
+xdotool sleep 0.6 key x sleep 0.6 key x sleep 0.6 key x
 [ -s "$work/ended" ] && fail "--idle-exit 0.02 ended the game while keys came"
 expect_end "exit 1" "after --idle-exit 0.02"
 [ "$(cat "$work/stderr")" = "runes: no key for 0.02 minutes: the game ended (--idle-exit 0.02)" ] ||

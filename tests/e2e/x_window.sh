@@ -1,16 +1,37 @@
 # Waiting for an X window and looking at it, for the window tests and benchmarks, and the
 # terminal's tests in xterm.
 
-# find_window SECONDS SEARCH...: the first window that `xdotool search SEARCH...` finds, waiting
-# up to SECONDS for it to appear. xdotool's own --sync gives up at the first X error, which
-# another client's window that vanishes in the middle of its search causes (Wine makes and drops
-# helper windows as it starts), so this asks again instead.
+# find_window SECONDS SEARCH...: the first shown window that `xdotool search SEARCH...` finds,
+# waiting up to SECONDS for it to appear. A window is named before it is mapped, and focusing
+# one that is not yet mapped is an X error. xdotool's own --sync gives up at the first X error,
+# which another client's window that vanishes in the middle of its search causes (Wine makes and
+# drops helper windows as it starts), so this asks again instead.
 find_window() {
     local seconds=$1 found
     shift
     for _ in $(seq $((seconds * 10))); do
-        found=$(xdotool search "$@" 2>/dev/null | head -1)
+        found=$(xdotool search --onlyvisible "$@" 2>/dev/null | head -1)
         [ -n "$found" ] && { echo "$found"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+
+# Gives $window the keyboard, asking again (for up to five seconds) while the window that was
+# found is not yet, or no longer, mapped.
+focus_window() {
+    for _ in $(seq 50); do
+        xdotool windowfocus --sync "$window" 2>/dev/null && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# Waits (up to ten seconds) until no window that `xdotool search SEARCH...` finds is left: the X
+# server takes a client's windows away a moment after the client has ended.
+no_window_left() {
+    for _ in $(seq 100); do
+        xdotool search "$@" >/dev/null 2>&1 || return 0
         sleep 0.1
     done
     return 1

@@ -41,7 +41,7 @@ start_game() {
     game_pid=$!
     window=$(find_window 20 --name '^Rune Orvex$')
     [ -n "$window" ] || fail "no window named Rune Orvex appeared"
-    xdotool windowfocus --sync "$window" || fail "cannot focus the window"
+    focus_window || fail "cannot focus the window"
 }
 
 expect_end() {
