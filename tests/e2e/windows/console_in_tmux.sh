@@ -13,44 +13,17 @@ windows=$1
 linux=$2
 closing=$3
 [ -x "$linux" ] || { echo "FAIL: $linux is not built (make build)"; exit 1; }
-work=$(mktemp -d)
-servers=()
-started=()  # every tmux server of the test, each part with servers of its own
-cleanup() {
-    for server in "${started[@]}"; do
-        tmux -L "$server" kill-server 2>/dev/null
-    done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-clock=12:00:30.00
-
-fail() {
-    echo "FAIL: $*"
-    for side in windows linux; do
-        [ -s "$work/$side.txt" ] && sed "s/^/  $side: /" "$work/$side.txt"
-    done
-    exit 1
-}
+source "$(dirname "$0")/side_by_side.sh"
 
 # Both games, each in a pane of SIZE (COLUMNSxROWS); the Windows one with the environment given.
 # A handler for INT keeps the pane's shell alive for the status when Ctrl+C reaches Wine as a
 # signal (which its console turns into the key).
 start_games() {
     local size=$1 environment=$2 term=$3
-    local columns=${size%x*} rows=${size#*x}
-    rm -f "$work"/*.status "$work/before.txt"
-    servers=("runes-windows-$$-${#started[@]}" "runes-linux-$$-${#started[@]}")
-    started+=("${servers[@]}")
-    tmux -L "${servers[0]}" new-session -d -x "$columns" -y "$rows" \
-        "trap : INT; env $environment wine '$windows' --terminal --clock $clock 2>'$work/windows.err'; echo \$? >'$work/windows.status'; sleep 60"
-    tmux -L "${servers[1]}" new-session -d -x "$columns" -y "$rows" \
-        "env TERM=$term '$linux' --terminal --clock $clock 2>'$work/linux.err'; echo \$? >'$work/linux.status'; sleep 60"
-}
-
-capture() {
-    tmux -L "${servers[0]}" capture-pane -p >"$work/windows.txt"
-    tmux -L "${servers[1]}" capture-pane -p >"$work/linux.txt"
+    rm -f "$work/before.txt"
+    start_side_by_side "${size%x*}" "${size#*x}" \
+        "trap : INT; env $environment wine '$windows' --terminal --clock $clock" \
+        "env TERM=$term '$linux' --terminal --clock $clock"
 }
 
 # Waits until both panes show the same rows, something, and not what they showed before the key.
@@ -65,23 +38,6 @@ expect_same() {
         sleep 0.1
     done
     fail "$1: the panes differ, or nothing changed: $(diff "$work/linux.txt" "$work/windows.txt" | head -6)"
-}
-
-send() {
-    for server in "${servers[@]}"; do
-        tmux -L "$server" send-keys "$@"
-    done
-}
-
-expect_status() {
-    for _ in $(seq 100); do
-        [ -s "$work/windows.status" ] && [ -s "$work/linux.status" ] && break
-        sleep 0.1
-    done
-    [ "$(cat "$work/windows.status" 2>/dev/null)" = "$1" ] ||
-        fail "$2: runes.com ended with '$(cat "$work/windows.status" 2>/dev/null)', not $1"
-    [ "$(cat "$work/linux.status" 2>/dev/null)" = "$1" ] ||
-        fail "$2: the Linux build ended with '$(cat "$work/linux.status" 2>/dev/null)', not $1"
 }
 
 # The console's character set: box and block characters, as TERM=linux has.
