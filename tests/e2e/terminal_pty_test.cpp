@@ -101,8 +101,10 @@ TEST(TerminalPty, AStuckTerminalStillEndsAtOnceOnEveryEndingSignal) {
         for (int reading = 0; reading < 20; ++reading)
             keys += "2  ";
         pty.type(keys);
-        std::this_thread::sleep_for(1s);
+        bool const held = pty.wait_until_held(pid);
         ASSERT_FALSE(ended_within(pid, 0ms)) << "the game ended by itself";
+        if (!held) end_for_good(pid);
+        ASSERT_TRUE(held) << strsignal(signal) << ": the game never waited for room";
 
         kill(pid, signal);
         std::optional<int> const status = ended_within(pid, 1s);
@@ -191,7 +193,8 @@ TEST(TerminalPty, AJournalPipeWithoutAReaderLosesTheLineNotTheGame) {
 // line once the terminal is given back, never on the game's screen: for a window module that is
 // not one, and for a video driver SDL does not have.
 TEST(TerminalPty, PlainRunesSaysWhyTheWindowDidNotOpenOnceTheTerminalIsBack) {
-    fs::path const dir = fs::temp_directory_path() / ("runes-no-window-" + std::to_string(getpid()));
+    fs::path const dir =
+        fs::temp_directory_path() / ("runes-no-window-" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     fs::copy_file(RUNES_BINARY, dir / "runes");
@@ -201,10 +204,9 @@ TEST(TerminalPty, PlainRunesSaysWhyTheWindowDidNotOpenOnceTheTerminalIsBack) {
         std::string setting;
         std::string said;  // how the line begins
     };
-    std::vector<Case> cases = {
-        {(dir / "runes").string(), "DISPLAY=:65000",
-         "runes: played in the terminal: cannot load the window platform: " +
-             (dir / "runes-window.so").string() + ": "}};
+    std::vector<Case> cases = {{(dir / "runes").string(), "DISPLAY=:65000",
+                                "runes: played in the terminal: cannot load the window platform: " +
+                                    (dir / "runes-window.so").string() + ": "}};
     if (fs::exists(fs::path(RUNES_BINARY).parent_path() / "runes-window.so"))
         cases.push_back({RUNES_BINARY, "SDL_VIDEODRIVER=bogus",
                          "runes: played in the terminal: cannot open a window with "

@@ -6,18 +6,31 @@
 #include <poll.h>
 #include <pthread.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <utility>
 
 namespace runes::testing {
 namespace {
 
 constexpr std::string_view k_position_request = "\x1b[6n";
+
+// The task is in a system call that writes, or waits for room to write.
+bool waits_to_write(pid_t task) {
+    std::ifstream file("/proc/" + std::to_string(task) + "/syscall");
+    long call = -1;
+    if (!(file >> call)) return false;  // "running"
+#ifdef SYS_poll
+    if (call == SYS_poll) return true;
+#endif
+    return call == SYS_ppoll || call == SYS_write;
+}
 
 }  // namespace
 
@@ -83,6 +96,18 @@ int PseudoTerminal::unread_bytes() const {
     int count = 0;
     ioctl(m_master, FIONREAD, &count);
     return count;
+}
+
+bool PseudoTerminal::wait_until_held(pid_t task, std::chrono::milliseconds patience) const {
+    auto const give_up = std::chrono::steady_clock::now() + patience;
+    for (int still = 0, last = -1; still < 3;
+         std::this_thread::sleep_for(std::chrono::milliseconds(100))) {
+        if (std::chrono::steady_clock::now() > give_up) return false;
+        int const unread = unread_bytes();
+        still = unread == last && waits_to_write(task) ? still + 1 : 0;
+        last = unread;
+    }
+    return true;
 }
 
 void PseudoTerminal::resize(int rows, int columns) {

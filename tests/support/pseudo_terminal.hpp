@@ -3,6 +3,7 @@
 // paused), keeps what it read and, when told to, answers requests as a terminal would.
 #pragma once
 
+#include <sys/types.h>
 #include <termios.h>
 
 #include <chrono>
@@ -42,6 +43,11 @@ public:
     bool wait_for_more(std::chrono::milliseconds patience);
     // Bytes written and not yet read, while reading is paused.
     int unread_bytes() const;
+    // Waits (at most `patience`) until `task` (a process, or a thread by its id) is held by this
+    // paused terminal: in a system call that writes or waits for room, while the unread output
+    // stands still, three looks in a row.
+    bool wait_until_held(pid_t task,
+                         std::chrono::milliseconds patience = std::chrono::seconds(10)) const;
 
     // The window changes size; no process group hears of it, so a test raises SIGWINCH itself.
     void resize(int rows, int columns);

@@ -4,14 +4,12 @@
 
 #include <poll.h>
 #include <pthread.h>
-#include <sys/syscall.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <csignal>
-#include <fstream>
 #include <string>
 #include <thread>
 
@@ -348,17 +346,6 @@ TEST_F(TerminalPlatformTest, TheUtf8QuestionJoinsTheColourQuestions) {
     EXPECT_TRUE(contains(pty.output(), std::string(k_encoding_question) + "\x1b[>q\x1b[>c"));
 }
 
-// The thread is in a system call that waits for room in the terminal.
-bool waits_to_write(pid_t thread) {
-    std::ifstream file("/proc/self/task/" + std::to_string(thread) + "/syscall");
-    long call = -1;
-    if (!(file >> call)) return false;  // "running"
-#ifdef SYS_poll
-    if (call == SYS_poll) return true;
-#endif
-    return call == SYS_ppoll || call == SYS_write;
-}
-
 // Over a slow link the answers may come after the game stopped waiting: they are no key press.
 TEST_F(TerminalPlatformTest, AnswersThatComeTooLateAreNoKeys) {
     pty.answer_requests({});
@@ -384,19 +371,14 @@ TEST(TerminalPlatformOutput, ABlockedWriteGivesWayToASignal) {
         draw_line(busy, {0, y}, {639, 349 - y}, 11);
     Screen const plain = menu_like_screen();
 
+    std::atomic<bool> held = false;
     std::atomic<bool> signalled = false;
     std::atomic<bool> given_way = false;
     std::atomic<bool> forced = false;
     pthread_t const player = pthread_self();
     pid_t const player_thread = gettid();
     std::thread watcher([&] {
-        // The platform is stuck once it has waited in a write, or a wait for room, while the
-        // output stood still, three looks in a row.
-        for (int still = 0, last = -1; still < 3; std::this_thread::sleep_for(100ms)) {
-            int const unread = pty.unread_bytes();
-            still = unread == last && waits_to_write(player_thread) ? still + 1 : 0;
-            last = unread;
-        }
+        held = pty.wait_until_held(player_thread);
         signalled = true;
         pthread_kill(player, SIGWINCH);
         // Should the write not give way, reading again lets the test end (and fail).
@@ -409,6 +391,7 @@ TEST(TerminalPlatformOutput, ABlockedWriteGivesWayToASignal) {
         platform.present(page % 2 ? busy : plain);
     given_way = true;
     watcher.join();
+    EXPECT_TRUE(held) << "the platform never waited for room";
     EXPECT_FALSE(forced) << "the write kept the signal waiting until the output flowed again";
     pty.type("x");
     EXPECT_EQ(platform.next_key(), 'x');
