@@ -164,11 +164,27 @@ changed_area() {
     convert "$work/desktop.png" "$work/shot.png" -crop +0+64 +repage -compose difference \
         -composite -colorspace gray -threshold 1% -trim -format '%w %h' info: 2>/dev/null
 }
-# The pointer waits over the panel's empty middle, where no tooltip comes.
+# How many pixels of the output show the title page's grey, exactly (a window that fades out
+# shows it no more).
+title_grey() {
+    import -window "$output" "png:$work/shot.png" 2>/dev/null
+    convert "$work/shot.png" -format %c histogram:info:- |
+        awk '/\( *170, *170, *170[,)]/ { n += $1 } END { print n + 0 }'
+}
+# The pointer waits over the panel's empty middle, where no tooltip comes; the desktop is taken
+# once the last game's window has gone.
 xdotool mousemove 1200 10
-sleep 0.5
+for _ in $(seq 100); do
+    (($(title_grey) < 1000)) && break
+    sleep 0.1
+done
 import -window "$output" "png:$work/desktop.png"
 SDL_VIDEODRIVER=wayland start_game
+# The pointer comes in once the window shows the title page: a click before it would miss it.
+for _ in $(seq 100); do
+    (($(title_grey) > 1280 * 960 / 2)) && break
+    sleep 0.1
+done
 keys shift
 xdotool mousemove 1200 10
 framed=

@@ -57,7 +57,7 @@ launch_watched() {
 # Waits for the command that launch_watched started to end, and checks how it ended: $1 is
 # "exit N" or "signal N", $2 says when, for the failure. Needs the script's fail().
 expect_watched_end() {
-    for _ in $(seq 100); do
+    for _ in $(seq 200); do
         [ -s "$work/ended" ] && break
         sleep 0.05
     done
