@@ -19,26 +19,36 @@ source "$here/hosts.sh"
 folder=$PWD/hosts-run
 arguments=("$runes" "$source" "$syscall_filter")
 
-# Every namespace that a process on this machine is in, one a line.
-namespaces_in_use() {
-    find /proc/[0-9]*/ns -maxdepth 1 -type l -printf '%l\n' 2>/dev/null | sort -u
+# The processes that hold a namespace of RECORD and started before TICKS (since boot), as "PID
+# NAMESPACE" lines: once a namespace is freed the kernel gives its number to the next one made,
+# which may be another test's.
+holders() {
+    local dir namespace pid started
+    find /proc/[0-9]*/ns -maxdepth 1 -type l -printf '%h %l\n' 2>/dev/null |
+        grep -F -f <(grep -v '^ready$' "$1") |
+        while read -r dir namespace; do
+            pid=${dir#/proc/} pid=${pid%/ns}
+            started=$(sed 's/.*) //' "/proc/$pid/stat" 2>/dev/null | cut -d' ' -f20)
+            [ -n "$started" ] && [ "$started" -lt "$2" ] && echo "$pid $namespace"
+        done
 }
+# Now, in clock ticks since boot, as a process's start time is counted.
+ticks_now() { awk -v hz="$(getconf CLK_TCK)" '{ printf "%d", $1 * hz + 1 }' /proc/uptime; }
 
-# What of a run whose namespaces RECORD lists is still there: a namespace, a mount on the run's
-# folder, a link of the switch's in this network.
+# What of a run whose namespaces RECORD lists, and which ended by TICKS, is still there: a
+# namespace, a mount on the run's folder, a link of the switch's in this network.
 left_behind() {
-    grep -Fx -f <(grep -v '^ready$' "$1") <(namespaces_in_use)
+    holders "$1" "$2" | cut -d' ' -f2 | sort -u
     grep -F " $folder " /proc/self/mountinfo
     ip -o link show 2>/dev/null |
         grep -E ': (players|hosts|host[0-9]|balancer|balancer-back|first|second|lone)[@:]'
 }
-nothing_left() { [ -z "$(left_behind "$1")" ]; }
+nothing_left() { [ -z "$(left_behind "$1" "$2")" ]; }
 # Kills what a run left behind (so that a failed check leaves nothing either): every process in
 # one of its namespaces.
 end_leftovers() {
     local pid
-    for pid in $(find /proc/[0-9]*/ns -maxdepth 1 -type l -printf '%h %l\n' 2>/dev/null |
-        grep -F -f <(grep -v '^ready$' "$1") | cut -d/ -f3 | sort -u); do
+    for pid in $(holders "$1" "$2" | cut -d' ' -f1 | sort -u); do
         kill -KILL "$pid" 2>/dev/null
     done
 }
@@ -52,14 +62,15 @@ outside() {
         echo "$why"
         exit 77
     fi
-    local records status probe tries
+    local records status probe tries ended
     records=$(mktemp -d)
     trap 'rm -rf "$records"' EXIT
     hosts_isolated "$folder" bash "$0" --inside "${arguments[@]}" "$records/run"
     status=$?
-    nothing_left "$records/run" || {
-        fail "left behind" "after the run: $(left_behind "$records/run")"
-        end_leftovers "$records/run"
+    ended=$(ticks_now)
+    nothing_left "$records/run" "$ended" || {
+        fail "left behind" "after the run: $(left_behind "$records/run" "$ended")"
+        end_leftovers "$records/run" "$ended"
     }
 
     # A copy of the test killed with SIGKILL while its namespaces stand leaves nothing either.
@@ -72,13 +83,14 @@ outside() {
     if grep -qx ready "$records/probe" 2>/dev/null; then
         kill -KILL "$probe"
         wait "$probe" 2>/dev/null
+        ended=$(ticks_now)
         for tries in $(seq 100); do
-            nothing_left "$records/probe" && break
+            nothing_left "$records/probe" "$ended" && break
             sleep 0.05
         done
-        nothing_left "$records/probe" || {
-            fail "killed" "a run killed with SIGKILL left: $(left_behind "$records/probe")"
-            end_leftovers "$records/probe"
+        nothing_left "$records/probe" "$ended" || {
+            fail "killed" "a run killed with SIGKILL left: $(left_behind "$records/probe" "$ended")"
+            end_leftovers "$records/probe" "$ended"
         }
     else
         fail "killed" "the copy to kill did not make its namespaces"
