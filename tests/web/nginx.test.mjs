@@ -32,11 +32,13 @@ function free_port() {
 }
 
 // The least nginx around a server block as docs/serving.md writes it: the site's folder as its
-// root and the page's settings included, everything else of the server's own in PREFIX.
+// root and the page's settings included, everything else of the server's own in PREFIX. Started
+// by root, its workers stay root too: a test system's own root folder may be closed to nobody.
 function main_configuration(prefix, port, site) {
     const temporary = ["client_body", "proxy", "fastcgi", "uwsgi", "scgi"]
         .map((kind) => `    ${kind}_temp_path ${join(prefix, kind)};`).join("\n");
-    return `pid ${join(prefix, "nginx.pid")};
+    const workers = process.getuid?.() === 0 ? "user root root;\n" : "";
+    return `${workers}pid ${join(prefix, "nginx.pid")};
 error_log ${join(prefix, "error.log")};
 events { worker_connections 64; }
 http {
@@ -68,8 +70,7 @@ async function answered(url, server, prefix) {
     throw new Error(`nginx did not answer at ${url}: ${log}`);
 }
 
-// nginx serving a copy of the site that its workers, which run as nobody when started by root,
-// can read; {url, access_log(), close()}.
+// nginx serving a copy of the site; {url, access_log(), close()}.
 async function start_nginx() {
     const prefix = mkdtempSync(join(tmpdir(), "runes-nginx-"));
     const site = join(prefix, "site");
