@@ -21,6 +21,7 @@ tmx() { tmux -S "$socket" "$@"; }
 cleanup() {
     tmx kill-server 2>/dev/null
     [ -n "${held:-}" ] && kill "$held" 2>/dev/null
+    [ -s "$work/game.pid" ] && kill "$(cat "$work/game.pid")" 2>/dev/null
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -149,7 +150,14 @@ screen_reader() {
 #!/bin/sh
 exec sed -un 's/^q {\\(.*\\)}\$/\\1/p' >>"$work/said"
 EOF
-    printf '#!/bin/sh\nexec env TERM=dumb "%s" --clock %s\n' "$runes" "$clock" >"$work/game"
+    # yasr hands the game its own terminal's master side (and more) open: closed here, the game
+    # sees its terminal hang up once yasr has gone, as it would on any terminal.
+    cat >"$work/game" <<EOF
+#!/bin/bash
+for fd in \$(ls /proc/\$\$/fd); do [ "\$fd" -gt 2 ] && eval "exec \$fd>&-"; done 2>/dev/null
+echo \$\$ >"$work/game.pid"
+exec env TERM=dumb "$runes" --clock $clock
+EOF
     chmod +x "$work/speech-server" "$work/game"
     tmx new-session -d -s yasr -x 80 -y 25 \
         "HOME='$work' yasr -s 'emacspeak server' -p '|$work/speech-server' '$work/game'; sleep 60"
