@@ -159,7 +159,8 @@ expect_watched_end "exit 1" "after --idle-exit 0.02"
 
 # SDL's Wayland window (SDL_VIDEODRIVER=wayland) has the frame that libdecor's plugin draws (the
 # package recommends it), once the pointer has come in: the window is taller than its picture,
-# which SDL draws at 640 x 480 and the compositor doubles. Nothing is said on standard error.
+# which SDL draws at 640 x 480 and the compositor doubles. Nothing is said on standard error,
+# also where the locale's variables are set but empty.
 changed_area() {
     convert "$work/desktop.png" "$work/shot.png" -crop +0+64 +repage -compose difference \
         -composite -colorspace gray -threshold 1% -trim -format '%w %h' info: 2>/dev/null
@@ -179,7 +180,7 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 import -window "$output" "png:$work/desktop.png"
-SDL_VIDEODRIVER=wayland start_game
+LC_ALL= LANG= SDL_VIDEODRIVER=wayland start_game
 # The pointer comes in once the window shows the title page: a click before it would miss it.
 for _ in $(seq 100); do
     (($(title_grey) > 1280 * 960 / 2)) && break

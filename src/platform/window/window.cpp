@@ -11,6 +11,7 @@
 #include <array>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <variant>
 
 #include "platform/window/window_drivers.hpp"
@@ -33,6 +34,13 @@ std::string x_display_reason(VideoEnvironment const& environment) {
     if (environment.display == nullptr || *environment.display == '\0') return "";
     std::string const why = x_display_unreachable(x_display_address(environment.display));
     return why.empty() ? "the X server there refused the connection" : why;
+}
+
+// An empty LC_ALL, LC_CTYPE or LANG counts as unset; SDL's Wayland keyboard would take it for
+// a locale named "" and say twice on standard error that it has no compose table for it.
+void drop_empty_locale_variables() {
+    for (char const* name : {"LC_ALL", "LC_CTYPE", "LANG"})
+        if (char const* value = std::getenv(name); value != nullptr && *value == '\0') unsetenv(name);
 }
 
 [[noreturn]] void fail(std::string const& what) {
@@ -58,6 +66,7 @@ SdlVideo::SdlVideo() {
         throw PlatformExit(ExitStatus::platform_failed, none->why);
     std::string const& drivers = std::get<VideoDrivers>(choice).names;
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    drop_empty_locale_variables();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::vector<std::string> known;
         for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i)
