@@ -13,8 +13,9 @@
 namespace runes {
 namespace {
 
-// The one mutable global of the Windows side: a console control handler gets no argument but the
-// event, so the session it serves must be reachable from a global. Set while a session exists.
+// One of the Windows side's two mutable globals (the headless run's SnapshotEnding has the
+// other): a console control handler gets no argument but the event, so the session it serves
+// must be reachable from a global. Set while a session exists.
 std::atomic<ConsoleSession*> g_console_session{nullptr};
 
 BOOL WINAPI on_console_event(DWORD control_event) {
