@@ -131,6 +131,29 @@ export async function expect_picture(page, rgb, what) {
     }
 }
 
+// Plays the whole game's keys, the page showing the headless picture at each key wait, and waits
+// for the line that says the game has ended.
+export async function play_whole_game(page) {
+    const pictures = whole_game_pictures();
+    for (const [index, key] of [...k_whole_game].entries()) {
+        await expect_picture(page, pictures[index], `wait ${index + 1} of '${k_whole_game}'`);
+        await page.keyboard.press(key_name(key));
+    }
+    await page.waitForSelector("#line:not([hidden])");
+}
+
+// With the network gone, a reload starts the game and plays from the title to the menu.
+export async function start_offline_to_the_menu(context, page) {
+    const { pictures } = headless_pictures("  ");
+    await context.setOffline(true);
+    await page.reload();
+    await expect_picture(page, pictures[0], "the title page, offline");
+    await page.keyboard.press("Space");
+    await expect_picture(page, pictures[1], "the chart, offline");
+    await page.keyboard.press("Space");
+    await expect_picture(page, pictures[2], "the menu, offline");
+}
+
 // The text the page holds for screen readers, one entry a line.
 export function screen_text(page) {
     return page.evaluate(() => [...document.querySelectorAll("#screen-text p")].map((p) => p.textContent));

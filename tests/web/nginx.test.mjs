@@ -12,8 +12,8 @@ import { after, before, describe, test } from "node:test";
 
 import { launch_chromium } from "./browser.mjs";
 import {
-    expect_picture, headless_pictures, k_chromium, k_clock, k_missing, k_root, k_site, k_whole_game, key_name, open_page,
-    whole_game_pictures,
+    k_chromium, k_clock, k_missing, k_root, k_site, open_page, play_whole_game,
+    start_offline_to_the_menu,
 } from "./harness.mjs";
 
 const k_nginx = process.env.RUNES_NGINX ?? "/usr/sbin/nginx";
@@ -138,25 +138,13 @@ describe("the page served by nginx", { skip: k_skip ?? false }, () => {
     });
 
     test("plays a whole game from it, and after that visit starts again with no network", async () => {
-        const pictures = whole_game_pictures();
         const { context, page, errors } = await open_page(site, `clock=${k_clock}&square`);
-        for (const [index, key] of [...k_whole_game].entries()) {
-            await expect_picture(page, pictures[index], `wait ${index + 1} of '${k_whole_game}'`);
-            await page.keyboard.press(key_name(key));
-        }
-        await page.waitForSelector("#line:not([hidden])");
+        await play_whole_game(page);
         // The first visit's worker has kept the build.
         await page.evaluate(() => navigator.serviceWorker.ready);
         assert.match(site.server.access_log(), /"GET \/runes\.wasm HTTP\/1\.1" 200 /, "nginx served the game");
 
-        const { pictures: start } = headless_pictures("  ");
-        await context.setOffline(true);
-        await page.reload();
-        await expect_picture(page, start[0], "the title page, offline");
-        await page.keyboard.press("Space");
-        await expect_picture(page, start[1], "the chart, offline");
-        await page.keyboard.press("Space");
-        await expect_picture(page, start[2], "the menu, offline");
+        await start_offline_to_the_menu(context, page);
         assert.deepEqual(errors, []);
         await context.close();
     });

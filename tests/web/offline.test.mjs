@@ -11,7 +11,7 @@ import { describe, test } from "node:test";
 
 import {
     copy_of_site, expect_picture, headless_pictures, k_clock, k_missing, k_root, k_site, open_page,
-    required_in_ci, title_shown, use_browser,
+    required_in_ci, start_offline_to_the_menu, title_shown, use_browser,
 } from "./harness.mjs";
 import { read_png } from "./png.mjs";
 import { site_files } from "./static_server.mjs";
@@ -100,13 +100,7 @@ describe("the page installed and offline", { skip: k_missing ?? false }, () => {
         await expect_picture(page, pictures[0], "the title page, online");
         await kept(page);
         const asked_online = site.server.requests.length;
-        await context.setOffline(true);
-        await page.reload();
-        await expect_picture(page, pictures[0], "the title page, offline");
-        await page.keyboard.press("Space");
-        await expect_picture(page, pictures[1], "the chart, offline");
-        await page.keyboard.press("Space");
-        await expect_picture(page, pictures[2], "the menu, offline");
+        await start_offline_to_the_menu(context, page);
         assert.deepEqual(site.server.requests.slice(asked_online), [], "nothing asked of the server offline");
         assert.deepEqual(errors, []);
         await context.close();

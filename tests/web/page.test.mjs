@@ -6,8 +6,8 @@ import { readFileSync } from "node:fs";
 import { describe, test } from "node:test";
 
 import {
-    expect_picture, headless_pictures, k_clock, k_missing, k_whole_game, key_name, open_page, rgb_of,
-    screen_text, title_shown, use_browser, whole_game_pictures,
+    expect_picture, headless_pictures, k_clock, k_missing, open_page, play_whole_game, rgb_of,
+    screen_text, title_shown, use_browser,
 } from "./harness.mjs";
 import { read_png } from "./png.mjs";
 
@@ -15,13 +15,8 @@ describe("the page in a browser", { skip: k_missing ?? false }, () => {
     const site = use_browser();
 
     test("start-up, menu, one reading and exit page show the headless pictures exactly", async () => {
-        const pictures = whole_game_pictures();
         const { context, page, errors } = await open_page(site, `clock=${k_clock}&square`);
-        for (const [index, key] of [...k_whole_game].entries()) {
-            await expect_picture(page, pictures[index], `wait ${index + 1} of '${k_whole_game}'`);
-            await page.keyboard.press(key_name(key));
-        }
-        await page.waitForSelector("#line:not([hidden])");
+        await play_whole_game(page);
         assert.match(await page.textContent("#line"), /has ended\. To play again, reload this page\./);
         assert.equal(await page.isHidden("#screen"), true);
         assert.deepEqual(errors, []);
